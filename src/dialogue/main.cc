@@ -1,0 +1,2 @@
+// Until the dialogue exists the program does nothing and ends with 0.
+int main() { return 0; }

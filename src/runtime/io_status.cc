@@ -1,0 +1,7 @@
+#include "runtime/io_status.h"
+
+namespace nejvetsi::runtime {
+
+thread_local int32_t IoStatus = 0;
+
+}  // namespace nejvetsi::runtime

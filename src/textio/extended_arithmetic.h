@@ -1,0 +1,61 @@
+// Arithmetic on the 80-bit extended format, done in software so that every
+// host, the 32-bit Windows build included, gets the same bits.
+//
+// Each operation behaves as the x87 instruction it stands for under precision
+// control 3 (64-bit significand): the exact result rounded once, to nearest
+// with ties to even, subnormal results kept (gradual underflow), no fused
+// steps. Conditions (invalid, denormal operand, zero divide, overflow,
+// underflow, precision) are recorded in the unit's status word and handled by
+// the mask bits of its control word (fpu.h): a masked condition gives the IEEE
+// default result; an unmasked one raises the floating-point trap at once and
+// the operation returns nothing.
+#ifndef NEJVETSI_TEXTIO_EXTENDED_ARITHMETIC_H_
+#define NEJVETSI_TEXTIO_EXTENDED_ARITHMETIC_H_
+
+#include <cstdint>
+
+#include "textio/extended.h"
+
+namespace nejvetsi::textio {
+
+Extended Add(Extended a, Extended b);       // FADD
+Extended Subtract(Extended a, Extended b);  // FSUB: a - b
+Extended Multiply(Extended a, Extended b);  // FMUL
+Extended Divide(Extended a, Extended b);    // FDIV: a / b
+
+// FRNDINT under round to nearest: the nearest integer, ties to even; keeps the
+// sign of a (so -0.4 gives -0).
+Extended RoundToInteger(Extended a);
+
+// FCOM: an ordered compare. Any NaN operand (quiet or not) is an invalid
+// operation; when that is masked the result is kUnordered.
+enum class Ordering : uint8_t { kLess, kEqual, kGreater, kUnordered };
+Ordering Compare(Extended a, Extended b);
+
+// FCHS and FABS: the sign bit only, never a condition.
+constexpr Extended Negate(Extended a) {
+  return Extended(static_cast<uint16_t>(a.sign_exponent() ^ 0x8000u),
+                  a.significand());
+}
+constexpr Extended Abs(Extended a) {
+  return Extended(static_cast<uint16_t>(a.sign_exponent() & 0x7FFFu),
+                  a.significand());
+}
+
+// FILD: any 64-bit integer is exact in the 64-bit significand. 0 gives +0.
+Extended FromInteger(int64_t value);
+
+// FLD m64: exact. A signalling NaN is quieted with an invalid operation, a
+// subnormal double is a denormal operand. The double is passed as its bits so
+// that no host floating-point register touches it on the way.
+Extended WidenDouble(uint64_t double_bits);
+
+// FSTP m64 (followed by a wait): rounded to nearest, ties to even. A finite
+// value beyond the double range is an overflow (masked: infinity); below it
+// the result becomes subnormal or zero; infinities pass unchanged; a NaN is
+// stored quiet (a signalling one is an invalid operation).
+uint64_t NarrowToDouble(Extended a);
+
+}  // namespace nejvetsi::textio
+
+#endif  // NEJVETSI_TEXTIO_EXTENDED_ARITHMETIC_H_

@@ -1,0 +1,53 @@
+#include "textio/fpu.h"
+
+#include "runtime/system_exception.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+thread_local FpuState current_fpu;
+
+// The order in which the unit reports conditions met together, with the
+// system exception code of each.
+struct ConditionCode {
+  uint16_t condition;
+  uint32_t code;
+};
+constexpr ConditionCode kConditionCodes[] = {
+    {kInvalidOperation, kStatusFloatInvalidOperation},
+    {kDenormalOperand, kStatusFloatDenormalOperand},
+    {kZeroDivide, kStatusFloatDivideByZero},
+    {kOverflow, kStatusFloatOverflow},
+    {kUnderflow, kStatusFloatUnderflow},
+    {kPrecision, kStatusFloatInexactResult},
+};
+
+}  // namespace
+
+uint16_t DefaultControlWord = kStartupControlWord;
+
+FpuState& CurrentFpu() { return current_fpu; }
+
+void ResetFpu() {
+  current_fpu.status_flags = 0;
+  current_fpu.control_word = DefaultControlWord;
+}
+
+void SignalConditions(uint16_t conditions) {
+  FpuState& fpu = current_fpu;
+  fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
+  const uint16_t unmasked =
+      static_cast<uint16_t>(conditions & ~fpu.control_word & kAllConditions);
+  if (unmasked == 0) return;
+  for (const ConditionCode& entry : kConditionCodes) {
+    if ((unmasked & entry.condition) != 0) {
+      runtime::ExceptionRecord record;
+      record.code = entry.code;
+      record.address = reinterpret_cast<uintptr_t>(
+          __builtin_extract_return_addr(__builtin_return_address(0)));
+      runtime::RaiseSystemException(record);
+    }
+  }
+}
+
+}  // namespace nejvetsi::textio
