@@ -1,0 +1,21 @@
+// The resource module: where the message texts come from. At the first
+// lookup, once for the whole run, a language file beside the program may take
+// the program's own texts' place.
+#ifndef NEJVETSI_RUNTIME_RESOURCE_MODULE_H_
+#define NEJVETSI_RUNTIME_RESOURCE_MODULE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace nejvetsi::runtime {
+
+// The text with this id from the language file in use, if one loaded and
+// holds it. false leaves the caller to use the program's own text.
+bool LookUpLanguageText(uint16_t id, std::u16string* text);
+
+// Shut-down: frees a loaded language file. Later lookups find none.
+void FreeResourceModule();
+
+}  // namespace nejvetsi::runtime
+
+#endif  // NEJVETSI_RUNTIME_RESOURCE_MODULE_H_
