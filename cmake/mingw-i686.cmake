@@ -1,0 +1,26 @@
+# Cross-compiles the 32-bit Windows console program with mingw-w64 (i686) and
+# runs its test programs under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+# The POSIX thread model's compiler: its libstdc++ has every thread facility,
+# and -static links winpthread in with libstdc++ and libgcc, so that the
+# program needs no DLL beside it.
+find_program(NEJVETSI_MINGW_CXX NAMES i686-w64-mingw32-g++-posix
+                                      i686-w64-mingw32-g++ REQUIRED)
+set(CMAKE_CXX_COMPILER ${NEJVETSI_MINGW_CXX})
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mconsole")
+
+# A wine prefix of the build's own, so that the tests touch nothing in the
+# user's home; the build initialises it once (tests/CMakeLists.txt).
+set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    env WINEDEBUG=-all WINEARCH=win32 WINEPREFIX=${NEJVETSI_WINEPREFIX} wine)
