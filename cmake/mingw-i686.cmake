@@ -8,7 +8,11 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 # program needs no DLL beside it.
 find_program(NEJVETSI_MINGW_CXX NAMES i686-w64-mingw32-g++-posix
                                       i686-w64-mingw32-g++ REQUIRED)
+find_program(NEJVETSI_MINGW_CC NAMES i686-w64-mingw32-gcc-posix
+                                     i686-w64-mingw32-gcc REQUIRED)
 set(CMAKE_CXX_COMPILER ${NEJVETSI_MINGW_CXX})
+# googletest's own project asks for C as well.
+set(CMAKE_C_COMPILER ${NEJVETSI_MINGW_CC})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
