@@ -2,6 +2,7 @@
 // writes with their errors, and the code-page names of character sets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -166,6 +167,67 @@ TEST_F(PosixConsoleTest, NonBlockingWriteLargerThanThePipeIsWrittenWhole) {
   pipe.CloseWrite();
   reader.join();
   EXPECT_TRUE(received == data);
+}
+
+// Signals without SA_RESTART, sent while a read or write blocks, make the
+// call fail with EINTR or return a partial count; neither may reach the
+// caller.
+class InterruptingSignals {
+ public:
+  InterruptingSignals() : target_(pthread_self()) {
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~InterruptingSignals() { sigaction(SIGUSR1, &saved_, nullptr); }
+  void Send(int times) {
+    for (int i = 0; i < times; ++i) {
+      pthread_kill(target_, SIGUSR1);
+      usleep(2000);
+    }
+  }
+
+ private:
+  pthread_t target_;
+  struct sigaction saved_;
+};
+
+TEST_F(PosixConsoleTest, InterruptedReadAndWriteCarryOn) {
+  InterruptingSignals signals;
+  {
+    Pipe pipe;
+    std::thread writer([&] {
+      signals.Send(5);
+      EXPECT_EQ(write(pipe.write_end(), "ok", 2), 2);
+    });
+    uint8_t buffer[8];
+    uint32_t count = 0;
+    EXPECT_TRUE(
+        console_.ReadFile(pipe.read_end(), buffer, sizeof buffer, &count));
+    writer.join();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "ok");
+  }
+  {
+    Pipe pipe;
+    const std::string data(1 << 20, 'w');
+    std::string received;
+    std::thread reader([&] {
+      signals.Send(5);
+      char buffer[4096];
+      ssize_t got;
+      while ((got = read(pipe.read_end(), buffer, sizeof buffer)) > 0) {
+        received.append(buffer, static_cast<size_t>(got));
+      }
+    });
+    uint32_t count = 0;
+    EXPECT_TRUE(console_.WriteFile(
+        pipe.write_end(), reinterpret_cast<const uint8_t*>(data.data()),
+        static_cast<uint32_t>(data.size()), &count));
+    pipe.CloseWrite();
+    reader.join();
+    EXPECT_EQ(count, data.size());
+    EXPECT_TRUE(received == data);
+  }
 }
 
 TEST_F(PosixConsoleTest, CloseHandleClosesTheDescriptor) {

@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "CloseHandle(12)!6"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(StreamOpeningTest, RetryOpensOnceTheHandleIsThere) {
+  console_.SetMissing(platform::kStdOutputHandle);
+  console_.SetMissing(platform::kStdInputHandle);
+  WriteText(ConsoleOut, u"lost");
+  EXPECT_TRUE(NextByte(ConsoleIn).end_of_input);
+  EXPECT_EQ(IoStatus, 104);
+  console_.SetPresent(platform::kStdOutputHandle);
+  console_.SetPresent(platform::kStdInputHandle);
+  console_.QueueInput("z");
+  WriteText(ConsoleOut, u"kept");
+  FlushText(ConsoleOut);
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'z');
+  EXPECT_EQ(console_.Trace(),
+            "GetStdHandle(-11)=-1 GetStdHandle(-10)=-1 "
+            "GetStdHandle(-11)=11 GetFileType(11)=char WriteFile(11,\"kept\") "
+            "GetStdHandle(-10)=10 ReadFile(10,128)=\"z\"");
+}
+
 TEST_F(StreamOpeningTest, OpenStreamStaysOpenThroughFailures) {
   console_.FailWrites(test_support::kErrorDiskFull);
   console_.QueueReadFailure(test_support::kErrorAccessDenied);

@@ -84,6 +84,8 @@ void FakeConsole::SetMissing(int32_t which) {
   missing_.insert(HandleOf(which));
 }
 
+void FakeConsole::SetPresent(int32_t which) { missing_.erase(HandleOf(which)); }
+
 void FakeConsole::SetFileType(int32_t which, platform::FileType type) {
   types_[HandleOf(which)] = type;
 }
@@ -111,6 +113,10 @@ void FakeConsole::QueueReadFailure(uint32_t code) {
 }
 
 void FakeConsole::FailWrites(uint32_t code) { all_writes_fail_with_ = code; }
+
+void FakeConsole::FailWritesTo(int32_t which, uint32_t code) {
+  handle_writes_fail_with_[HandleOf(which)] = code;
+}
 
 void FakeConsole::FailWrite(size_t write_index, uint32_t code) {
   failing_writes_[write_index] = code;
@@ -188,6 +194,10 @@ bool FakeConsole::WriteFile(platform::Handle handle, const uint8_t* data,
   } else if (const auto failing = failing_writes_.find(index);
              failing != failing_writes_.end()) {
     call.error = failing->second;
+  } else if (const auto to_handle = handle_writes_fail_with_.find(handle);
+             to_handle != handle_writes_fail_with_.end() &&
+             to_handle->second != 0) {
+    call.error = to_handle->second;
   } else {
     call.error = all_writes_fail_with_;
   }

@@ -42,6 +42,8 @@
 //
 // Writes. WriteFile succeeds and takes every byte, unless
 //   FailWrites(c)         every later write fails with code c (0 undoes it);
+//   FailWritesTo(w, c)    every later write to standard handle w (-11, -12)
+//                         fails with code c (0 undoes it);
 //   FailWrite(n, c)       the write with index n (0 for the first WriteFile
 //                         since the fake was made) fails with code c.
 // A failed write's bytes are recorded in its call but not in Written().
@@ -106,6 +108,8 @@ class FakeConsole : public platform::ConsoleServices {
 
   // Set-up of the handles.
   void SetMissing(int32_t which);
+  // Undoes SetMissing: the handle is there from the next GetStdHandle on.
+  void SetPresent(int32_t which);
   void SetFileType(int32_t which, platform::FileType type);
   // Every one of the three handles of the given type.
   void SetAllFileTypes(platform::FileType type);
@@ -117,6 +121,7 @@ class FakeConsole : public platform::ConsoleServices {
 
   // Failing writes.
   void FailWrites(uint32_t code);
+  void FailWritesTo(int32_t which, uint32_t code);
   void FailWrite(size_t write_index, uint32_t code);
 
   // What happened.
@@ -167,6 +172,7 @@ class FakeConsole : public platform::ConsoleServices {
   std::set<platform::Handle> closed_;
   std::deque<ReadStep> reads_;
   uint32_t all_writes_fail_with_ = 0;
+  std::map<platform::Handle, uint32_t> handle_writes_fail_with_;
   std::map<size_t, uint32_t> failing_writes_;
   size_t write_count_ = 0;
   uint32_t last_error_ = 0;
