@@ -257,13 +257,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xC4\x8D"
                                  "au \xE2\x82\xAC"},
                       Conversion{65001, u"\U0001F600", "\xF0\x9F\x98\x80"},
-                      Conversion{65001, u"a\xD800z", "a?z"},
-                      Conversion{20127, u"Nejv\u011Bt\u0161\u00ED", "Nejv?t??"},
-                      Conversion{20127, u"\U0001F600!", "?!"},
                       Conversion{1250, u"\u010Dau",
                                  "\xE8"
-                                 "au"},
+                                 "au"}));
+
+// What a code page lacks becomes the system's substitute: "?" on POSIX;
+// on Windows its best fit where it has one, and U+FFFD for an unpaired
+// surrogate in UTF-8.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Substitutes, WriteTextConversionTest,
+    ::testing::Values(Conversion{65001, u"a\xD800z", "a\xEF\xBF\xBDz"},
+                      Conversion{20127, u"Nejv\u011Bt\u0161\u00ED", "Nejvetsi"},
+                      Conversion{20127, u"\U0001F600!",
+                                 "?"
+                                 "?!"},
+                      Conversion{1252, u"\u010Dau \u20AC", "cau \x80"}));
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Substitutes, WriteTextConversionTest,
+    ::testing::Values(Conversion{65001, u"a\xD800z", "a?z"},
+                      Conversion{20127, u"Nejv\u011Bt\u0161\u00ED", "Nejv?t??"},
+                      Conversion{20127, u"\U0001F600!", "?!"},
                       Conversion{1252, u"\u010Dau \u20AC", "?au \x80"}));
+#endif
 
 TEST_F(TextOutputTest, WriteCharConvertsOneCharacter) {
   WriteChar(ConsoleOut, u'\u00E9');
