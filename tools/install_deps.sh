@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --tests, testing)
-# needs, when any of them is missing. Runs apt-get as root, or through sudo.
+# Installs the Debian packages that building needs, when any of them is
+# missing; with --tests also what the tests need, and with --windows what the
+# 32-bit Windows build and its tests under wine need. Runs apt-get as root, or
+# through sudo.
 set -euo pipefail
 
 packages=(cmake make g++)
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
-             libclang-rt-14-dev valgrind python3 binutils-mingw-w64-i686)
-fi
+windows=0
+for option in "$@"; do
+  case "$option" in
+    --tests)
+      packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
+                 libclang-rt-14-dev valgrind python3 binutils-mingw-w64-i686)
+      ;;
+    --windows)
+      windows=1
+      # googletest: its sources, which the Windows build compiles itself.
+      packages+=(wine wine32:i386 g++-mingw-w64-i686 binutils-mingw-w64-i686
+                 googletest python3)
+      ;;
+    *)
+      echo "usage: $0 [--tests] [--windows]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,6 +35,11 @@ done
 
 as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
+# wine32 is an i386 package: the architecture must be known to apt first.
+if [[ $windows -eq 1 ]] &&
+   ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
 "${as_root[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q \
   --no-install-recommends "${missing[@]}"

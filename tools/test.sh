@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds every configuration and runs the whole
-# suite: release, the portable-multiply build, the sanitizer build, and the
-# fuzz targets for a short bounded time.
+# suite: release, the portable-multiply build, the sanitizer build, the fuzz
+# targets for a short bounded time, and then the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install_deps.sh --tests
@@ -18,3 +18,5 @@ echo "=== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 tools/run_fuzzers.sh build/fuzz
+
+tools/test_windows.sh
