@@ -1,0 +1,101 @@
+// Hardware faults and traps met by a child process on the run-time: the line
+// a handler writes for each, and the report when the fault escapes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ChildResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+ChildResult RunChild(const std::string& arguments) {
+  const std::string out = testing::TempDir() + "fault_child.out";
+  const std::string err = testing::TempDir() + "fault_child.err";
+  std::string command;
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's own fault handlers would take the faults from the
+  // program's handlers.
+  command +=
+      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
+      "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
+#endif
+  command +=
+      std::string(FAULT_CHILD) + " " + arguments + " >" + out + " 2>" + err;
+  const int status = std::system(command.c_str());
+  ChildResult result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+const std::string kDigits = std::to_string(sizeof(void*) * 2);
+const std::string kAddress = "[0-9A-F]{" + kDigits + "}";
+const std::string kZeros = std::string(sizeof(void*) * 2, '0');
+const std::string kState = "control 1332 flags 0\n";
+
+std::string AccessViolation(const std::string& access,
+                            const std::string& accessed) {
+  return "Access violation at address " + kAddress +
+         " in module 'fault_child'\\. " + access + " of address " + accessed;
+}
+
+TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
+  struct Case {
+    const char* name;
+    std::string line;  // a pattern
+    bool address_line;
+  };
+  const Case cases[] = {
+      {"read_null", "EAccessViolation: " + AccessViolation("Read", kZeros),
+       true},
+      {"write_low",
+       "EAccessViolation: " + AccessViolation("Write", kZeros.substr(2) + "10"),
+       true},
+      {"illegal_instruction", "EExternalException: External exception C000001D",
+       true},
+      {"divide_by_zero", "EDivByZero: Division by zero", true},
+      {"stack_overflow", "EStackOverflow: Stack overflow", false},
+      {"fp_trap", "EOverflow: Floating point overflow", false},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(std::string("handled ") + c.name);
+    const std::string expected =
+        c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
+        kState;
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(expected)))
+        << c.name << " wrote:\n"
+        << result.out << result.err;
+    EXPECT_EQ(result.exit_code, 0) << c.name;
+  }
+}
+
+TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
+  for (const char* name : {"read_null", "divide_by_zero"}) {
+    const ChildResult result = RunChild(std::string("handled ") + name + " 3");
+    std::istringstream lines(result.out);
+    std::string line;
+    int caught = 0;
+    while (std::getline(lines, line)) caught += line[0] == 'E';
+    EXPECT_EQ(caught, 3) << name << ":\n" << result.out << result.err;
+    EXPECT_EQ(result.exit_code, 0) << name;
+  }
+}
+
+}  // namespace
