@@ -2,6 +2,6 @@
 
 namespace nejvetsi::runtime {
 
-thread_local int32_t IoStatus = 0;
+thread_local constinit int32_t IoStatus = 0;
 
 }  // namespace nejvetsi::runtime

@@ -15,7 +15,9 @@ inline constexpr int32_t kIoNotOpenForInput = 104;
 inline constexpr int32_t kIoNotOpenForOutput = 105;
 inline constexpr int32_t kIoInvalidNumericInput = 106;
 
-extern thread_local int32_t IoStatus;
+// constinit: no dynamic initialisation, so other files reach it directly
+// rather than through a thread-local init check.
+extern thread_local constinit int32_t IoStatus;
 
 }  // namespace nejvetsi::runtime
 

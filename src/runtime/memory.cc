@@ -1,6 +1,8 @@
 // The program's allocation: every failed allocation is run-time error 1
 // (EOutOfMemory, raised as the object made in advance) instead of
 // std::bad_alloc. The nothrow forms answer nullptr, as they promise.
+#include "runtime/memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,9 @@
 #include "runtime/run_errors.h"
 
 namespace nejvetsi::runtime {
+
+const char kAllocationFunctions = 0;
+
 namespace {
 
 // One attempt after another while a new-handler makes room.

@@ -3,12 +3,16 @@
 #include "platform/process_exit.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
+#include "runtime/memory.h"
 #include "runtime/message_texts.h"
 
 namespace nejvetsi::runtime {
 namespace {
 
 constexpr int32_t kNoRunErrorCode = 255;
+
+// Wherever run-time errors can be raised, a failed allocation must be one.
+[[gnu::used]] const char* const kAllocationAnchor = &kAllocationFunctions;
 
 template <class E>
 Exception* New(std::u16string message) {

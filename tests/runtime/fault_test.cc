@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -45,15 +44,28 @@ ChildResult RunChild(const std::string& arguments) {
   return result;
 }
 
-const std::string kDigits = std::to_string(sizeof(void*) * 2);
-const std::string kAddress = "[0-9A-F]{" + kDigits + "}";
+// '#' in a pattern stands for one uppercase hexadecimal digit.
+bool MatchesPattern(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (pattern[i] == '#') {
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    } else if (c != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string kAddress(sizeof(void*) * 2, '#');
 const std::string kZeros = std::string(sizeof(void*) * 2, '0');
 const std::string kState = "control 1332 flags 0\n";
 
 std::string AccessViolation(const std::string& access,
                             const std::string& accessed) {
   return "Access violation at address " + kAddress +
-         " in module 'fault_child'\\. " + access + " of address " + accessed;
+         " in module 'fault_child'. " + access + " of address " + accessed;
 }
 
 TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
@@ -79,7 +91,7 @@ TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
     const std::string expected =
         c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
         kState;
-    EXPECT_TRUE(std::regex_match(result.out, std::regex(expected)))
+    EXPECT_TRUE(MatchesPattern(result.out, expected))
         << c.name << " wrote:\n"
         << result.out << result.err;
     EXPECT_EQ(result.exit_code, 0) << c.name;
