@@ -16,13 +16,11 @@
 
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
+#include "runtime/exception_report.h"
+#include "runtime/exception_setup.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 #include "textio/fpu.h"
-#ifdef NEJVETSI_CHILD_REPORTS
-#include "runtime/exception_report.h"
-#include "runtime/exception_setup.h"
-#endif
 
 namespace nejvetsi::runtime {
 namespace {
@@ -113,7 +111,6 @@ void RunHandled(const Case& c, int times) {
   Write(state);
 }
 
-#ifdef NEJVETSI_CHILD_REPORTS
 // Stands in for the top-level handler: every exception reaches the
 // UnhandledHook.
 void RunEscaped(const Case& c) {
@@ -122,7 +119,6 @@ void RunEscaped(const Case& c) {
   });
   Write("not reached\n");
 }
-#endif
 
 int Main(int argc, char** argv) {
   if (argc < 3) return 2;
@@ -134,23 +130,14 @@ int Main(int argc, char** argv) {
 
   textio::ResetFpu();
   LoadRunErrorMessages();
-#ifdef NEJVETSI_CHILD_REPORTS
   InitExceptions();
-#else
-  MakeHeapExceptionObjects();
-  ErrorHook = &RaiseRunErrorObject;
-  SystemExceptionHook.class_of = &SystemExceptionClass;
-  SystemExceptionHook.make = &MakeSystemException;
-#endif
   if (!InstallFaultHandlers()) return 3;
 
   if (std::strcmp(argv[1], "handled") == 0) {
     RunHandled(*chosen, argc > 3 ? std::atoi(argv[3]) : 1);
     return 0;
   }
-#ifdef NEJVETSI_CHILD_REPORTS
   if (std::strcmp(argv[1], "escaped") == 0) RunEscaped(*chosen);
-#endif
   return 2;
 }
 

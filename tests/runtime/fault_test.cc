@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,49 @@ TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
     EXPECT_EQ(caught, 3) << name << ":\n" << result.out << result.err;
     EXPECT_EQ(result.exit_code, 0) << name;
   }
+}
+
+TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
+  struct Case {
+    const char* name;
+    const char* class_name;
+    std::string message;  // a pattern
+  };
+  const Case cases[] = {
+      {"read_null", "EAccessViolation", AccessViolation("Read", kZeros)},
+      {"illegal_instruction", "EExternalException",
+       "External exception C000001D"},
+      {"divide_by_zero", "EDivByZero", "Division by zero"},
+      {"stack_overflow", "EStackOverflow", "Stack overflow"},
+      {"fp_trap", "EOverflow", "Floating point overflow"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(std::string("escaped ") + c.name);
+    const std::string expected = std::string("Exception ") + c.class_name +
+                                 " in module fault_child at " + kAddress +
+                                 ".\r\n" + c.message + ".\r\n\r\n";
+    EXPECT_TRUE(MatchesPattern(result.err, expected))
+        << c.name << " reported:\n"
+        << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.exit_code, 1) << c.name;
+  }
+}
+
+TEST(FaultTest, ReportShowsTheFaultAddressRelativeToItsModule) {
+  const ChildResult result = RunChild("escaped read_null");
+  const size_t digits = sizeof(void*) * 2;
+  const size_t relative_at = result.err.find(" at ");
+  const size_t absolute_at = result.err.find("at address ");
+  ASSERT_NE(relative_at, std::string::npos) << result.err;
+  ASSERT_NE(absolute_at, std::string::npos) << result.err;
+  const uint64_t relative =
+      std::stoull(result.err.substr(relative_at + 4, digits), nullptr, 16);
+  const uint64_t absolute =
+      std::stoull(result.err.substr(absolute_at + 11, digits), nullptr, 16);
+  EXPECT_LT(relative, absolute);
+  EXPECT_EQ((absolute - relative) % 4096, 0u)
+      << "the difference is the module's start, a page boundary";
 }
 
 }  // namespace
