@@ -16,7 +16,9 @@ namespace nejvetsi::runtime {
 void ShowExceptionReport(const TObject& object, uintptr_t address);
 
 // The UnhandledHook: ShowExceptionReport, then the end of the process with
-// exit code 1 through EndProcessHook.
+// exit code 1 through EndProcessHook. When the report's flush fails, the new
+// I/O exception leaves this instead, and the top-level handler reports that
+// one in its turn.
 [[noreturn]] void ReportUnhandledException(TObject* object, uintptr_t address);
 
 using UnhandledHookFunction = void (*)(TObject* object, uintptr_t address);

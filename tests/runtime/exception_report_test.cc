@@ -121,5 +121,61 @@ TEST_F(ExceptionReportTest, StartAndFinishInstallAndRemoveTheHooks) {
   InitExceptions();
 }
 
+// A stream failure, then the statement's check, then the dialogue's handler
+// line, all on the fake console.
+TEST_F(ExceptionReportTest, StreamFailuresGiveTheirHandlerLines) {
+  struct Case {
+    const char* cause;
+    void (*arrange)(test_support::FakeConsole& console);
+    bool reads;  // an input statement, else an output one
+    const char* line;
+  };
+  const Case cases[] = {
+      {"standard input missing",
+       [](test_support::FakeConsole& c) {
+         c.SetMissing(platform::kStdInputHandle);
+       },
+       true, "EInOutError: I/O error 104"},
+      {"read fails with 5",
+       [](test_support::FakeConsole& c) { c.QueueReadFailure(5); }, true,
+       "EInOutError: File access denied"},
+      {"read fails with 6",
+       [](test_support::FakeConsole& c) { c.QueueReadFailure(6); }, true,
+       "EInOutError: I/O error 6"},
+      {"write fails with 5",
+       [](test_support::FakeConsole& c) { c.FailWrites(5); }, false,
+       "EInOutError: File access denied"},
+      {"write fails with 109",
+       [](test_support::FakeConsole& c) { c.FailWrites(109); }, false,
+       "EInOutError: I/O error 109"},
+      {"standard output missing",
+       [](test_support::FakeConsole& c) {
+         c.SetMissing(platform::kStdOutputHandle);
+       },
+       false, "EInOutError: I/O error 105"},
+  };
+  for (const Case& c : cases) {
+    test_support::FakeConsole console;
+    test_support::ScopedFakeConsole installed(console);
+    c.arrange(console);
+    std::string line = "(nothing raised)";
+    TryExcept<Exception>(
+        [&] {
+          if (c.reads) {
+            textio::NextByte(textio::ConsoleIn);
+          } else {
+            textio::WriteText(textio::ConsoleOut, u"Zadej 2 cisla: ");
+            textio::FlushText(textio::ConsoleOut);
+          }
+          CheckIo();
+        },
+        [&](Exception& e) {
+          line = Narrow(e.ClassName()) + ": " + Narrow(e.Message());
+        });
+    EXPECT_EQ(line, c.line) << c.cause;
+    EXPECT_EQ(IoStatus, 0) << c.cause;
+  }
+}
+
 }  // namespace
 }  // namespace nejvetsi::runtime
