@@ -29,6 +29,7 @@ inline constexpr uint32_t kStatusStackOverflow = 0xC00000FD;
 // Access violation parameters[0]: what the faulting instruction did.
 inline constexpr uintptr_t kAccessRead = 0;
 inline constexpr uintptr_t kAccessWrite = 1;
+inline constexpr uintptr_t kAccessExecute = 8;
 
 struct FaultRecord {
   uint32_t code = 0;

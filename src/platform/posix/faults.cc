@@ -69,14 +69,17 @@ uintptr_t StackPointer(const ucontext_t* context) {
 #endif
 }
 
-// The page-fault error code's bit 1 tells a write; where the context does not
-// tell, the access counts as a read.
-bool IsWriteAccess(const ucontext_t* context) {
+// What the access was, from the page-fault error code: bit 4 an
+// instruction fetch, bit 1 a write. Where the context does not tell, the
+// access counts as a read.
+uintptr_t AccessKind(const ucontext_t* context) {
 #if defined(__x86_64__) || defined(__i386__)
-  return (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+  const auto error = context->uc_mcontext.gregs[REG_ERR];
+  if ((error & 0x10) != 0) return kAccessExecute;
+  return (error & 2) != 0 ? kAccessWrite : kAccessRead;
 #else
   (void)context;
-  return false;
+  return kAccessRead;
 #endif
 }
 
@@ -126,8 +129,7 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
                         ? kStatusStackOverflow
                         : kStatusAccessViolation;
       record.parameter_count = 2;
-      record.parameters[0] =
-          IsWriteAccess(context) ? kAccessWrite : kAccessRead;
+      record.parameters[0] = AccessKind(context);
       record.parameters[1] = accessed;
       break;
     }
