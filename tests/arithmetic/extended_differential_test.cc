@@ -52,8 +52,9 @@ std::string Text(test_support::X87Ordering ordering) {
 // Collects mismatches and reports the first few of them.
 class Mismatches {
  public:
-  template <typename T>
-  void Check(const std::string& operands, const X87Result<T>& expected,
+  // describe() names the operands; it runs only for a mismatch.
+  template <typename T, typename Describe>
+  void Check(Describe describe, const X87Result<T>& expected,
              const X87Result<T>& actual) {
     if (expected.value == actual.value && expected.flags == actual.flags) {
       return;
@@ -62,7 +63,7 @@ class Mismatches {
       char flags[64];
       std::snprintf(flags, sizeof flags, " flags x87 %02x ours %02x",
                     expected.flags, actual.flags);
-      report_ += operands + ": x87 " + Text(expected.value) + " ours " +
+      report_ += describe() + ": x87 " + Text(expected.value) + " ours " +
                  Text(actual.value) + flags + "\n";
     }
   }
@@ -89,6 +90,8 @@ struct BinaryCase {
   Extended (*ours)(Extended, Extended);
 };
 
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+
 const BinaryCase kBinaryCases[] = {
     {"add", OperandGenerator::Relation::kAdd, test_support::X87Add, Add},
     {"subtract", OperandGenerator::Relation::kAdd, test_support::X87Subtract,
@@ -99,19 +102,31 @@ const BinaryCase kBinaryCases[] = {
      Divide},
 };
 
-TEST_F(ExtendedDifferentialTest, BinaryOperationsMatchTheUnit) {
-  for (const BinaryCase& c : kBinaryCases) {
+class BinaryDifferentialTest
+    : public ExtendedDifferentialTest,
+      public ::testing::WithParamInterface<BinaryCase> {};
+
+TEST_P(BinaryDifferentialTest, MatchesTheUnit) {
+  const BinaryCase& c = GetParam();
+  {
     OperandGenerator generator(kSeed);
     Mismatches mismatches;
     for (int i = 0; i < kPairs; ++i) {
       auto [a, b] = generator.Pair(c.relation);
       if (generator.Chance(50)) std::swap(a, b);
-      mismatches.Check(Text(a) + " " + c.name + " " + Text(b), c.oracle(a, b),
+      mismatches.Check([&] { return Text(a) + " " + c.name + " " + Text(b); },
+                       c.oracle(a, b),
                        Ours<Extended>([&] { return c.ours(a, b); }));
     }
     EXPECT_NO_MISMATCHES(mismatches) << c.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, BinaryDifferentialTest,
+                         ::testing::ValuesIn(kBinaryCases),
+                         [](const ::testing::TestParamInfo<BinaryCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
   OperandGenerator generator(kSeed + 1);
@@ -120,7 +135,6 @@ TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
     auto [a, b] = generator.Pair(OperandGenerator::Relation::kAdd);
     if (generator.Chance(10)) b = a;
     if (generator.Chance(5)) b = Negate(a);
-    const Ordering ours_ordering = Compare(a, b);
     const X87Result<test_support::X87Ordering> expected =
         test_support::X87Compare(a, b);
     FpuState& fpu = CurrentFpu();
@@ -129,8 +143,8 @@ TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
     const X87Result<test_support::X87Ordering> actual = {
         static_cast<test_support::X87Ordering>(Compare(a, b)),
         fpu.status_flags};
-    (void)ours_ordering;
-    mismatches.Check(Text(a) + " compare " + Text(b), expected, actual);
+    mismatches.Check([&] { return Text(a) + " compare " + Text(b); }, expected,
+                     actual);
   }
   EXPECT_NO_MISMATCHES(mismatches);
 }
@@ -146,7 +160,8 @@ TEST_F(ExtendedDifferentialTest, RoundToIntegerMatchesTheUnit) {
                                          (16383 - 2 + generator.Below(68))),
                    a.significand());
     }
-    mismatches.Check(Text(a) + " round", test_support::X87RoundToInteger(a),
+    mismatches.Check([&] { return Text(a) + " round"; },
+                     test_support::X87RoundToInteger(a),
                      Ours<Extended>([&] { return RoundToInteger(a); }));
   }
   EXPECT_NO_MISMATCHES(mismatches);
@@ -171,7 +186,8 @@ TEST_F(ExtendedDifferentialTest, NarrowToDoubleMatchesTheUnit) {
       a = Extended(a.sign_exponent(),
                    (a.significand() & ~uint64_t{0x7FF}) | low);
     }
-    mismatches.Check(Text(a) + " narrow", test_support::X87NarrowToDouble(a),
+    mismatches.Check([&] { return Text(a) + " narrow"; },
+                     test_support::X87NarrowToDouble(a),
                      Ours<uint64_t>([&] { return NarrowToDouble(a); }));
   }
   EXPECT_NO_MISMATCHES(mismatches);
@@ -193,7 +209,8 @@ TEST_F(ExtendedDifferentialTest, WidenDoubleMatchesTheUnit) {
       default:
         break;
     }
-    mismatches.Check(Text(bits) + " widen", test_support::X87WidenDouble(bits),
+    mismatches.Check([&] { return Text(bits) + " widen"; },
+                     test_support::X87WidenDouble(bits),
                      Ours<Extended>([&] { return WidenDouble(bits); }));
   }
   EXPECT_NO_MISMATCHES(mismatches);
@@ -208,7 +225,7 @@ TEST_F(ExtendedDifferentialTest, FromIntegerMatchesTheUnit) {
     if (generator.Chance(50)) value = -value;
     if (i == 0) value = INT64_MIN;
     if (i == 1) value = 0;
-    mismatches.Check(std::to_string(value) + " from integer",
+    mismatches.Check([&] { return std::to_string(value) + " from integer"; },
                      test_support::X87FromInteger(value),
                      Ours<Extended>([&] { return FromInteger(value); }));
   }
