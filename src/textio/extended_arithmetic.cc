@@ -1,6 +1,6 @@
 #include "textio/extended_arithmetic.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "textio/extended_rounding.h"
 #include "textio/fpu.h"
@@ -11,8 +11,10 @@ namespace {
 
 using detail::kHalf;
 using detail::ReportConditions;
+using detail::RoundingIncrement;
 using detail::RoundPack;
 using detail::RoundsUp;
+using detail::Select;
 using detail::ShiftRightSticky;
 
 constexpr int32_t kBias = Extended::kExponentBias;
@@ -54,10 +56,13 @@ bool IsNan(Kind kind) {
   return kind == Kind::kQuietNan || kind == Kind::kSignallingNan;
 }
 
-// The test of the fast paths: a normal value with its integer bit set.
-inline bool IsNormal(Extended x) {
-  return static_cast<uint16_t>(x.biased_exponent() - 1) < 0x7FFEu &&
-         (x.significand() >> 63) != 0;
+// The test of the fast paths: both operands normal, with the integer bit
+// set.
+inline bool BothNormal(Extended a, Extended b) {
+  return static_cast<uint16_t>(a.biased_exponent() - 1) < 0x7FFEu &&
+         (a.significand() >> 63) != 0 &&
+         static_cast<uint16_t>(b.biased_exponent() - 1) < 0x7FFEu &&
+         (b.significand() >> 63) != 0;
 }
 
 // A finite non-zero value with its significand normalised (top bit set). A
@@ -140,54 +145,71 @@ Extended Invalid() {
 
 // ---- Addition ----
 
+// The sum of two finite non-zero values, each given as its sign (0 or 1), its
+// exponent (below 1 for a denormal) and its normalised significand. Written
+// with masks rather than branches where the operands decide (which one is
+// larger, how far apart they are, whether the signs agree, whether the sum
+// carries): on varied operands such branches are mispredicted half the time.
+inline Extended AddFinite(uint32_t sign_a, int32_t exponent_a,
+                          uint64_t significand_a, uint32_t sign_b,
+                          int32_t exponent_b, uint64_t significand_b) {
+  // Step 1: order by magnitude, (exponent:significand) compared as one
+  // number; swap is all ones when b is the larger.
+  const int32_t difference = exponent_a - exponent_b;
+  const uint64_t swap = static_cast<uint64_t>(
+      (static_cast<int64_t>(difference) -
+       static_cast<int64_t>(significand_a < significand_b)) >>
+      63);
+  const uint64_t exchange = (significand_a ^ significand_b) & swap;
+  const uint64_t large = significand_a ^ exchange;
+  const uint64_t small = significand_b ^ exchange;
+  const int32_t swap32 = static_cast<int32_t>(swap);
+  const int32_t exponent = exponent_a - (difference & swap32);
+  const uint32_t sign =
+      sign_a ^ ((sign_a ^ sign_b) & static_cast<uint32_t>(swap));
+
+  // Step 2: place the larger significand one bit down in 128 bits, so that
+  // a sum cannot carry out, and align the smaller one below it. Past 66
+  // places the smaller is a sticky bit below a quarter of the last place
+  // whatever its distance, so the shift is capped at 127 to keep every shift
+  // below 128.
+  const Uint128 large_wide = {large >> 1, large << 63};
+  const uint32_t distance =
+      std::min(static_cast<uint32_t>((difference ^ swap32) - swap32) + 1, 127u);
+  const uint32_t place = distance & 63;
+  const uint64_t shifted = small >> place;
+  // The bits that shifted drops, at the top of a word (0 for place 0).
+  const uint64_t dropped = (small << 1) << (63 - place);
+  const uint64_t far = 0 - static_cast<uint64_t>(distance >> 6);
+  const uint64_t far_low = shifted | static_cast<uint64_t>(dropped != 0);
+  const Uint128 small_wide = {shifted & ~far,
+                              dropped ^ ((dropped ^ far_low) & far)};
+
+  // Step 3: add, or subtract by adding the two's complement. When the
+  // smaller operand lost bits to the sticky one, a difference stays strictly
+  // between the same two neighbours of the rounding grid as the exact one,
+  // which is all that rounding needs.
+  const uint64_t subtract = 0 - static_cast<uint64_t>(sign_a ^ sign_b);
+  Uint128 sum = AddWide(large_wide, NegateIf(small_wide, subtract));
+
+  // Step 4: normalise: the sum has its top bit in one of the top two places,
+  // a difference may have lost more.
+  int32_t result_exponent = exponent + 1;
+  if (sum.high == 0) [[unlikely]] {
+    // Only a difference at distance 0 or 1, where the shift was exact. Equal
+    // magnitudes cancel to +0 under rounding to nearest.
+    if (sum.low == 0) return Extended();
+    sum = {sum.low, 0};
+    result_exponent -= 64;
+  }
+  const int shift = CountLeadingZeros(sum.high);
+  sum = ShiftLeftWide(sum, shift);
+  return RoundPack(sign != 0, result_exponent - shift, sum.high, sum.low);
+}
+
 inline Extended AddFinite(Finite a, Finite b) {
-  if (a.exponent < b.exponent ||
-      (a.exponent == b.exponent && a.significand < b.significand)) {
-    std::swap(a, b);
-  }
-  const uint32_t distance = static_cast<uint32_t>(a.exponent - b.exponent);
-  uint64_t b_high = b.significand;
-  uint64_t b_low = 0;
-  if (a.negative == b.negative) {
-    ShiftRightSticky(&b_high, &b_low, distance);
-    uint64_t sum = a.significand + b_high;
-    int32_t exponent = a.exponent;
-    uint64_t rest = b_low;
-    if (sum < b_high) {
-      // The carry is the new top bit; the bit shifted out stays sticky.
-      rest = (sum << 63) | (rest >> 1) | (rest & 1);
-      sum = (sum >> 1) | kHalf;
-      ++exponent;
-    }
-    return RoundPack(a.negative, exponent, sum, rest);
-  }
-  if (distance == 0) {
-    // Exact; equal magnitudes cancel to +0 under rounding to nearest.
-    const uint64_t difference = a.significand - b.significand;
-    if (difference == 0) return Extended();
-    const int shift = CountLeadingZeros(difference);
-    return RoundPack(a.negative, a.exponent - shift, difference << shift, 0);
-  }
-  // When b is shifted by more than 64 places its lost bits are kept sticky;
-  // the difference then stays strictly between the same two neighbours of
-  // the rounding grid as the exact one, which is all that rounding needs.
-  ShiftRightSticky(&b_high, &b_low, distance);
-  uint64_t low = 0 - b_low;
-  uint64_t high = a.significand - b_high - (b_low != 0 ? 1 : 0);
-  int32_t exponent = a.exponent;
-  if (high == 0) {
-    // Only at distance 1, where the shift was exact and low is not zero.
-    high = low;
-    low = 0;
-    exponent -= 64;
-  }
-  const int shift = CountLeadingZeros(high);
-  if (shift != 0) {
-    high = (high << shift) | (low >> (64 - shift));
-    low <<= shift;
-    exponent -= shift;
-  }
-  return RoundPack(a.negative, exponent, high, low);
+  return AddFinite(a.negative, a.exponent, a.significand, b.negative,
+                   b.exponent, b.significand);
 }
 
 [[gnu::noinline]] Extended AddSpecial(Extended a, Extended b, bool subtract) {
@@ -343,28 +365,32 @@ uint64_t NarrowFinite(Finite f) {
 }  // namespace
 
 Extended Add(Extended a, Extended b) {
-  if (IsNormal(a) && IsNormal(b)) [[likely]] {
-    return AddFinite(FromNormal(a), FromNormal(b));
+  if (BothNormal(a, b)) [[likely]] {
+    return AddFinite(a.sign_exponent() >> 15, a.biased_exponent(),
+                     a.significand(), b.sign_exponent() >> 15,
+                     b.biased_exponent(), b.significand());
   }
   return AddSpecial(a, b, false);
 }
 
 Extended Subtract(Extended a, Extended b) {
-  if (IsNormal(a) && IsNormal(b)) [[likely]] {
-    return AddFinite(FromNormal(a), FromNormal(Negate(b)));
+  if (BothNormal(a, b)) [[likely]] {
+    return AddFinite(a.sign_exponent() >> 15, a.biased_exponent(),
+                     a.significand(), (b.sign_exponent() >> 15) ^ 1,
+                     b.biased_exponent(), b.significand());
   }
   return AddSpecial(a, b, true);
 }
 
 Extended Multiply(Extended a, Extended b) {
-  if (IsNormal(a) && IsNormal(b)) [[likely]] {
+  if (BothNormal(a, b)) [[likely]] {
     return MultiplyFinite(FromNormal(a), FromNormal(b));
   }
   return MultiplySpecial(a, b);
 }
 
 Extended Divide(Extended a, Extended b) {
-  if (IsNormal(a) && IsNormal(b)) [[likely]] {
+  if (BothNormal(a, b)) [[likely]] {
     return DivideFinite(FromNormal(a), FromNormal(b));
   }
   return DivideSpecial(a, b);

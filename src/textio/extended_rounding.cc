@@ -1,5 +1,7 @@
 #include "textio/extended_rounding.h"
 
+#include <cstdlib>
+
 namespace nejvetsi::textio::detail {
 namespace {
 
@@ -12,6 +14,12 @@ bool TinyAfterRounding(int32_t exponent, uint64_t significand, uint64_t rest) {
 }
 
 }  // namespace
+
+void Trap(uint16_t conditions) {
+  SignalConditions(conditions);
+  // Not reached: an unmasked condition always raises.
+  std::abort();
+}
 
 Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
                        uint64_t rest, uint16_t conditions) {

@@ -16,6 +16,11 @@ namespace nejvetsi::textio::detail {
 
 inline constexpr uint64_t kHalf = uint64_t{1} << 63;
 
+// Raises the trap for conditions, of which at least one is unmasked. Kept out
+// of line, and known not to return, so that the operations need keep nothing
+// alive across it.
+[[noreturn, gnu::cold, gnu::noinline]] void Trap(uint16_t conditions);
+
 // Records conditions in the status word, and raises the trap when any of them
 // is unmasked (then it does not return). Nothing to record is the common case
 // and costs one test.
@@ -24,18 +29,37 @@ inline void ReportConditions(uint16_t conditions) {
     return;
   }
   FpuState& fpu = CurrentFpu();
-  if ((conditions & ~fpu.control_word & kAllConditions) == 0) [[likely]] {
-    fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
-    return;
+  if ((conditions & ~fpu.control_word & kAllConditions) != 0) [[unlikely]] {
+    Trap(conditions);
   }
-  SignalConditions(conditions);
+  // The flags are sticky and usually set already: testing first spares a
+  // store that the next operation's load would have to wait for.
+  if ((fpu.status_flags & conditions) != conditions) {
+    fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
+  }
 }
 
-// Whether (significand:rest) rounds up to nearest, ties to even, where rest
-// holds the bits below the last place, the first of them in its top bit.
+// condition ? if_true : if_false, by masks rather than a branch: where the
+// operands decide, a branch would be mispredicted half the time.
+template <typename T>
+inline T Select(bool condition, T if_true, T if_false) {
+  const T mask = static_cast<T>(0) - static_cast<T>(condition);
+  return static_cast<T>(if_false ^ ((if_true ^ if_false) & mask));
+}
+
+// 1 when (significand:rest) rounds up to nearest, ties to even, where rest
+// holds the bits below the last place, the first of them in its top bit;
+// otherwise 0.
+inline uint64_t RoundingIncrement(uint64_t significand, uint64_t rest) {
+  // rest + 2^63 - 1 + (last bit) carries exactly when rest is above one half,
+  // or is one half and the significand is odd. The carry is the increment.
+  uint64_t sum;
+  return __builtin_add_overflow(rest, (kHalf - 1) + (significand & 1), &sum)
+             ? 1
+             : 0;
+}
 inline bool RoundsUp(uint64_t significand, uint64_t rest) {
-  // A tie (rest == kHalf) goes up exactly when the significand is odd.
-  return rest > kHalf - (significand & 1);
+  return RoundingIncrement(significand, rest) != 0;
 }
 
 // The exact value (significand + rest / 2^64) * 2^(exponent - 16383 - 63),
@@ -52,15 +76,17 @@ inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
   if (static_cast<uint32_t>(exponent - 1) >= 0x7FFDu) [[unlikely]] {
     return RoundPackSlow(negative, exponent, significand, rest, conditions);
   }
-  const uint64_t rounded = significand + (RoundsUp(significand, rest) ? 1 : 0);
-  // A carry out of the top bit leaves zero; the value is then 2^64, that is
-  // 2^63 in the next binade.
-  const bool carried = rounded == 0;
+  uint64_t rounded = significand + RoundingIncrement(significand, rest);
+  if (rounded == 0) [[unlikely]] {
+    // A carry out of the top bit: the value is 2^64, that is 2^63 in the
+    // next binade.
+    rounded = kHalf;
+    ++exponent;
+  }
   if (rest != 0) conditions |= kPrecision;
   ReportConditions(conditions);
-  return Extended::FromFields(
-      negative, static_cast<uint16_t>(exponent + (carried ? 1 : 0)),
-      rounded | (carried ? kHalf : 0));
+  return Extended(static_cast<uint16_t>((negative ? 0x8000 : 0) | exponent),
+                  rounded);
 }
 
 // Shifts (significand:rest) right by count bits; every bit shifted out of rest

@@ -80,6 +80,34 @@ inline uint64_t DivideWidePortable(uint64_t high, uint64_t low,
   return (q1 << 32) | q0;
 }
 
+// Sum modulo 2^128.
+inline Uint128 AddWide(Uint128 a, Uint128 b) {
+#ifdef NEJVETSI_HAVE_INT128
+  const NativeUint128 sum =
+      ((static_cast<NativeUint128>(a.high) << 64) | a.low) +
+      ((static_cast<NativeUint128>(b.high) << 64) | b.low);
+  return {static_cast<uint64_t>(sum >> 64), static_cast<uint64_t>(sum)};
+#else
+  const uint64_t low = a.low + b.low;
+  return {a.high + b.high + (low < a.low ? 1 : 0), low};
+#endif
+}
+
+// a when mask is 0, -a (modulo 2^128) when mask is all ones.
+inline Uint128 NegateIf(Uint128 a, uint64_t mask) {
+  // (a ^ mask) - mask, word by word with the borrow. The same on every
+  // compiler: its 128-bit type does no better here.
+  const uint64_t flipped_low = a.low ^ mask;
+  const uint64_t borrow = flipped_low < mask ? 1 : 0;
+  return {(a.high ^ mask) - mask - borrow, flipped_low - mask};
+}
+
+// a shifted left by count places, 0 <= count < 64.
+inline Uint128 ShiftLeftWide(Uint128 a, int count) {
+  // Two steps so that a count of 0 needs no shift by 64.
+  return {(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
+}
+
 inline Uint128 MultiplyWide(uint64_t a, uint64_t b) {
 #ifdef NEJVETSI_HAVE_INT128
   const NativeUint128 product = static_cast<NativeUint128>(a) * b;
