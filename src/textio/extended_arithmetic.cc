@@ -11,10 +11,8 @@ namespace {
 
 using detail::kHalf;
 using detail::ReportConditions;
-using detail::RoundingIncrement;
 using detail::RoundPack;
 using detail::RoundsUp;
-using detail::Select;
 using detail::ShiftRightSticky;
 
 constexpr int32_t kBias = Extended::kExponentBias;
@@ -190,7 +188,7 @@ inline Extended AddFinite(uint32_t sign_a, int32_t exponent_a,
   // between the same two neighbours of the rounding grid as the exact one,
   // which is all that rounding needs.
   const uint64_t subtract = 0 - static_cast<uint64_t>(sign_a ^ sign_b);
-  Uint128 sum = AddWide(large_wide, NegateIf(small_wide, subtract));
+  Uint128 sum = AddOrSubtractWide(large_wide, small_wide, subtract);
 
   // Step 4: normalise: the sum has its top bit in one of the top two places,
   // a difference may have lost more.

@@ -39,14 +39,6 @@ inline void ReportConditions(uint16_t conditions) {
   }
 }
 
-// condition ? if_true : if_false, by masks rather than a branch: where the
-// operands decide, a branch would be mispredicted half the time.
-template <typename T>
-inline T Select(bool condition, T if_true, T if_false) {
-  const T mask = static_cast<T>(0) - static_cast<T>(condition);
-  return static_cast<T>(if_false ^ ((if_true ^ if_false) & mask));
-}
-
 // 1 when (significand:rest) rounds up to nearest, ties to even, where rest
 // holds the bits below the last place, the first of them in its top bit;
 // otherwise 0.

@@ -102,6 +102,21 @@ inline Uint128 NegateIf(Uint128 a, uint64_t mask) {
   return {(a.high ^ mask) - mask - borrow, flipped_low - mask};
 }
 
+// a + b when mask is 0, a - b (modulo 2^128) when mask is all ones.
+inline Uint128 AddOrSubtractWide(Uint128 a, Uint128 b, uint64_t mask) {
+#ifdef NEJVETSI_HAVE_INT128
+  // a + ~b + 1 for the difference.
+  const NativeUint128 wide_a =
+      (static_cast<NativeUint128>(a.high) << 64) | a.low;
+  const NativeUint128 flipped =
+      (static_cast<NativeUint128>(b.high ^ mask) << 64) | (b.low ^ mask);
+  const NativeUint128 result = wide_a + flipped + (mask & 1);
+  return {static_cast<uint64_t>(result >> 64), static_cast<uint64_t>(result)};
+#else
+  return AddWide(a, NegateIf(b, mask));
+#endif
+}
+
 // a shifted left by count places, 0 <= count < 64.
 inline Uint128 ShiftLeftWide(Uint128 a, int count) {
   // Two steps so that a count of 0 needs no shift by 64.

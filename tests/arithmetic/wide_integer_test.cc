@@ -41,6 +41,27 @@ TEST(WideIntegerTest, MultiplyMatchesTheCompiler) {
   }
 }
 
+Reference Join(Uint128 x) {
+  return (static_cast<Reference>(x.high) << 64) | x.low;
+}
+
+TEST(WideIntegerTest, AddNegateAndShiftMatchTheCompiler) {
+  test_support::OperandGenerator generator(3);
+  for (int i = 0; i < 200000; ++i) {
+    const Uint128 a = {Bits(generator), Bits(generator)};
+    const Uint128 b = {Bits(generator),
+                       generator.Chance(10) ? 0 : Bits(generator)};
+    ASSERT_TRUE(Join(AddWide(a, b)) == Join(a) + Join(b));
+    ASSERT_TRUE(Join(NegateIf(b, 0)) == Join(b));
+    ASSERT_TRUE(Join(NegateIf(b, ~uint64_t{0})) == 0 - Join(b));
+    ASSERT_TRUE(Join(AddOrSubtractWide(a, b, 0)) == Join(a) + Join(b));
+    ASSERT_TRUE(Join(AddOrSubtractWide(a, b, ~uint64_t{0})) ==
+                Join(a) - Join(b));
+    const int count = static_cast<int>(generator.Below(64));
+    ASSERT_TRUE(Join(ShiftLeftWide(a, count)) == Join(a) << count) << count;
+  }
+}
+
 TEST(WideIntegerTest, DivideMatchesTheCompiler) {
   test_support::OperandGenerator generator(2);
   for (int i = 0; i < 200000; ++i) {
