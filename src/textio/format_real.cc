@@ -21,9 +21,11 @@ constexpr int32_t kMaxFixedExponent = 35;
 // A whole number below 2^64 (the result of RoundToInteger on s * 10^17 with
 // s < 16), as an integer: exact.
 uint64_t ToUnsigned(Extended whole) {
-  if (whole.IsZero()) return 0;
-  const int shift = 63 - (whole.biased_exponent() - Extended::kExponentBias);
-  return whole.significand() >> shift;
+  const int e = whole.biased_exponent() - Extended::kExponentBias;
+  // Only an operand the unit rejects (an unnormal, with the invalid operation
+  // masked) can lead here with a result outside [0, 2^64).
+  if (whole.IsZero() || e < 0 || e > 63) return 0;
+  return whole.significand() >> (63 - e);
 }
 
 // Steps 1-3 of DigitField: the carry digit and the 18-digit field.
@@ -134,7 +136,10 @@ char* PutText(char* out, const char* text) {
 
 DecimalScaled DecimalScale(Extended a) {
   DecimalScaled result{a, 0};
-  while (!result.s.IsZero()) {
+  // The exponent-field test stops the loop on a NaN, which only an operand
+  // the unit rejects (an unnormal, invalid operation masked) can produce.
+  while (!result.s.IsZero() &&
+         result.s.biased_exponent() != Extended::kMaxExponent) {
     const int32_t e = static_cast<int32_t>(result.s.biased_exponent()) -
                       Extended::kExponentBias;
     // floor(e * 19728 / 65536); the shift floors negative products too.
