@@ -1,4 +1,6 @@
 // ReadReal and WriteReal on the console streams, over the fake console.
+#include "textio/real_io.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "support/fake_console_fixture.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
-#include "textio/real_io.h"
 #include "textio/text_stream.h"
 #include "textio/text_to_extended.h"
 
@@ -50,8 +51,8 @@ TEST_F(ReadRealTest, ARunOfSeventyDigitsIsSplitAfterSixtyFour) {
   console_.QueueInput(digits + "\r\n");
   const Extended first = ReadReal(ConsoleIn);
   const Extended second = ReadReal(ConsoleIn);
-  const TextToExtendedResult first_64 = TextToExtended(
-      reinterpret_cast<const uint8_t*>(digits.data()), 64);
+  const TextToExtendedResult first_64 =
+      TextToExtended(reinterpret_cast<const uint8_t*>(digits.data()), 64);
   EXPECT_EQ(first, first_64.value);
   EXPECT_EQ(first.biased_exponent(), 0x3FFF + 209);  // about 1.2e63
   EXPECT_EQ(second, Integer(567890));
@@ -129,7 +130,8 @@ TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
     EXPECT_EQ(&returned, &ConsoleOut);
     ForceFlush(ConsoleOut);
     std::string written;
-    for (const ConsoleCall& call : console_.CallsOf(test_support::CallKind::kWriteFile)) {
+    for (const test_support::ConsoleCall& call :
+         console_.CallsOf(test_support::CallKind::kWriteFile)) {
       written += call.bytes;
     }
     EXPECT_EQ(written, c.text) << "width " << c.width;
@@ -144,7 +146,8 @@ TEST_F(WriteRealTest, TheLongestTextIsWrittenWhole) {
   WriteReal(ConsoleOut, just_below_2_120, 300, 216);
   ForceFlush(ConsoleOut);
   std::string written;
-  for (const ConsoleCall& call : console_.CallsOf(test_support::CallKind::kWriteFile)) {
+  for (const test_support::ConsoleCall& call :
+       console_.CallsOf(test_support::CallKind::kWriteFile)) {
     written += call.bytes;
   }
   ASSERT_EQ(written.size(), 300u);
