@@ -13,10 +13,10 @@ constexpr Extended kTen(0x4002, 0xA000000000000000);
 // Scales at or beyond this magnitude give infinity or zero whatever the
 // value, so a larger exponent can be held at this bound without changing the
 // result.
-constexpr int64_t kScaleLimit = 5120;
+constexpr int64_t kScaleBound = 5120;
 
 // An exponent is held at this bound while its digits are read: far above
-// kScaleLimit plus any digit count a token in memory can have, and far below
+// kScaleBound plus any digit count a token in memory can have, and far below
 // the range of int64_t.
 constexpr int64_t kExponentCap = int64_t{1} << 48;
 
@@ -115,8 +115,8 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
   }
 
   int64_t scale = exponent - fraction_digits;
-  if (scale > kScaleLimit) scale = kScaleLimit;
-  if (scale < -kScaleLimit) scale = -kScaleLimit;
+  if (scale > kScaleBound) scale = kScaleBound;
+  if (scale < -kScaleBound) scale = -kScaleBound;
   Extended value = ScaleByPowerOfTen(acc.value(), static_cast<int32_t>(scale));
   // The sign comes last, so that -0 and -infinity keep it.
   if (negative) value = Negate(value);
