@@ -84,6 +84,21 @@ const std::vector<Extended>& Values() {
   return values;
 }
 
+// The values below 10^6 only, where the C library prints no more digits
+// than FormatReal does.
+const std::vector<Extended>& EverydayValues() {
+  static const std::vector<Extended> values = [] {
+    std::vector<Extended> out;
+    for (Extended x : Values()) {
+      if (x.biased_exponent() < 0x3FFF + 20) out.push_back(x);
+    }
+    while (out.size() < kInputCount) out.push_back(out[out.size() % 7]);
+    out.resize(kInputCount);
+    return out;
+  }();
+  return values;
+}
+
 void BM_TextToExtended(benchmark::State& state) {
   nejvetsi::textio::ResetFpu();
   const auto& tokens = Tokens();
@@ -106,9 +121,9 @@ void BM_Strtold(benchmark::State& state) {
 }
 BENCHMARK(BM_Strtold);
 
-void FormatWith(benchmark::State& state, int32_t width, int32_t decimals) {
+void FormatWith(benchmark::State& state, int32_t width, int32_t decimals,
+                const std::vector<Extended>& values = Values()) {
   nejvetsi::textio::ResetFpu();
-  const auto& values = Values();
   char text[nejvetsi::textio::kMaxRealTextLength];
   size_t i = 0;
   for (auto _ : state) {
@@ -121,6 +136,11 @@ void FormatWith(benchmark::State& state, int32_t width, int32_t decimals) {
 void BM_FormatRealFixed3(benchmark::State& state) { FormatWith(state, 1, 3); }
 BENCHMARK(BM_FormatRealFixed3);
 
+void BM_FormatRealFixed3Everyday(benchmark::State& state) {
+  FormatWith(state, 1, 3, EverydayValues());
+}
+BENCHMARK(BM_FormatRealFixed3Everyday);
+
 void BM_FormatRealExponent(benchmark::State& state) {
   FormatWith(state, 26, -1);
 }
@@ -128,15 +148,15 @@ BENCHMARK(BM_FormatRealExponent);
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 
-std::vector<long double> LongDoubles() {
+std::vector<long double> LongDoubles(const std::vector<Extended>& from) {
   std::vector<long double> out;
-  for (Extended x : Values())
-    out.push_back(nejvetsi::reference::ToLongDouble(x));
+  for (Extended x : from) out.push_back(nejvetsi::reference::ToLongDouble(x));
   return out;
 }
 
-void SnprintfWith(benchmark::State& state, const char* format) {
-  const std::vector<long double> values = LongDoubles();
+void SnprintfWith(benchmark::State& state, const char* format,
+                  const std::vector<Extended>& from = Values()) {
+  const std::vector<long double> values = LongDoubles(from);
   char text[512];
   size_t i = 0;
   for (auto _ : state) {
@@ -150,6 +170,11 @@ void BM_SnprintfFixed3(benchmark::State& state) {
   SnprintfWith(state, "%.3Lf");
 }
 BENCHMARK(BM_SnprintfFixed3);
+
+void BM_SnprintfFixed3Everyday(benchmark::State& state) {
+  SnprintfWith(state, "%.3Lf", EverydayValues());
+}
+BENCHMARK(BM_SnprintfFixed3Everyday);
 
 void BM_SnprintfExponent(benchmark::State& state) {
   SnprintfWith(state, "%.17Le");
