@@ -2,6 +2,7 @@
 // a handler writes for each, and the report when the fault escapes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +26,12 @@ std::string ReadFile(const std::string& path) {
 }
 
 ChildResult RunChild(const std::string& arguments) {
-  const std::string out = testing::TempDir() + "fault_child.out";
-  const std::string err = testing::TempDir() + "fault_child.err";
+  // Each test case runs in a process of its own, maybe at the same time as
+  // the others: the files are named by the process.
+  const std::string stem =
+      testing::TempDir() + "fault_child." + std::to_string(getpid());
+  const std::string out = stem + ".out";
+  const std::string err = stem + ".err";
   std::string command;
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizer's own fault handlers would take the faults from the
