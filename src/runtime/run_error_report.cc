@@ -10,7 +10,7 @@ namespace {
 constexpr char kWords[] = "Runtime error     at ";
 constexpr size_t kWordsLength = sizeof(kWords) - 1;  // 21
 constexpr size_t kCodeLastIndex = 16;                // the 17th character
-constexpr size_t kCodeFirstIndex = 14;  // after "Runtime error "
+constexpr size_t kCodeFirstIndex = 14;               // after "Runtime error "
 
 }  // namespace
 

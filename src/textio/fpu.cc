@@ -3,9 +3,10 @@
 #include "runtime/system_exception.h"
 
 namespace nejvetsi::textio {
-namespace {
 
-thread_local FpuState current_fpu;
+constinit thread_local FpuState fpu_internal::current_fpu;
+
+namespace {
 
 // The order in which the unit reports conditions met together, with the
 // system exception code of each.
@@ -26,15 +27,13 @@ constexpr ConditionCode kConditionCodes[] = {
 
 uint16_t DefaultControlWord = kStartupControlWord;
 
-FpuState& CurrentFpu() { return current_fpu; }
-
 void ResetFpu() {
-  current_fpu.status_flags = 0;
-  current_fpu.control_word = DefaultControlWord;
+  fpu_internal::current_fpu.status_flags = 0;
+  fpu_internal::current_fpu.control_word = DefaultControlWord;
 }
 
 void SignalConditions(uint16_t conditions) {
-  FpuState& fpu = current_fpu;
+  FpuState& fpu = fpu_internal::current_fpu;
   fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
   const uint16_t unmasked =
       static_cast<uint16_t>(conditions & ~fpu.control_word & kAllConditions);

@@ -47,8 +47,14 @@ struct FpuState {
   uint16_t status_flags = 0;  // sticky, bits as FpuCondition
 };
 
+namespace fpu_internal {
+// Constant-initialised, so that reaching it needs no per-access guard: the
+// arithmetic touches it on every inexact result.
+extern constinit thread_local FpuState current_fpu;
+}  // namespace fpu_internal
+
 // This thread's unit.
-FpuState& CurrentFpu();
+inline FpuState& CurrentFpu() { return fpu_internal::current_fpu; }
 
 // FNINIT followed by FLDCW DefaultControlWord: all flags cleared, nothing
 // pending, the control word loaded.

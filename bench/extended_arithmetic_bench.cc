@@ -1,0 +1,246 @@
+// Time per operation of the software extended arithmetic, each beside the
+// same operation on the host's x87 unit (long double), on arrays of varied
+// operands so that neither side can fold constants or predict every branch.
+//
+//   build/release/bench/extended_arithmetic_bench
+//
+// The software figures are the *_Software rows, the unit's the *_X87 rows;
+// the "per_op" counter is the time of one operation.
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "textio/extended.h"
+#include "textio/extended_arithmetic.h"
+#include "textio/fpu.h"
+#include "textio/powers_of_ten.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+constexpr int kCount = 1024;
+
+class Random {
+ public:
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_ = 12345;
+};
+
+// Normal values of both signs with exponents within 2^+-spread of one, so
+// that no product or quotient leaves the range; most pairs are inexact.
+std::vector<Extended> Operands(uint64_t seed, int spread) {
+  Random random;
+  for (uint64_t i = 0; i < seed; ++i) random.Next();
+  std::vector<Extended> values;
+  for (int i = 0; i < kCount; ++i) {
+    const uint64_t r = random.Next();
+    const int exponent = Extended::kExponentBias +
+                         static_cast<int>(r % (2 * spread + 1)) - spread;
+    values.push_back(
+        Extended::FromFields((r >> 40) & 1, static_cast<uint16_t>(exponent),
+                             random.Next() | Extended::kIntegerBit));
+  }
+  return values;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#define NEJVETSI_BENCH_X87 1
+long double ToLongDouble(Extended x) {
+  long double value = 0;
+  const uint64_t significand = x.significand();
+  const uint16_t sign_exponent = x.sign_exponent();
+  std::memcpy(&value, &significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_exponent, 2);
+  return value;
+}
+std::vector<long double> ToLongDoubles(const std::vector<Extended>& values) {
+  std::vector<long double> result;
+  for (const Extended x : values) result.push_back(ToLongDouble(x));
+  return result;
+}
+#endif
+
+void PerOperation(benchmark::State& state) {
+  state.counters["per_op"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kCount,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <Extended (*kOperation)(Extended, Extended)>
+void BinarySoftware(benchmark::State& state, int spread) {
+  ResetFpu();
+  const std::vector<Extended> a = Operands(1, spread);
+  const std::vector<Extended> b = Operands(2, spread);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      Extended r = kOperation(a[i], b[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+void BM_Add_Software(benchmark::State& state) {
+  BinarySoftware<Add>(state, 70);
+}
+void BM_Multiply_Software(benchmark::State& state) {
+  BinarySoftware<Multiply>(state, 1000);
+}
+void BM_Divide_Software(benchmark::State& state) {
+  BinarySoftware<Divide>(state, 1000);
+}
+
+void BM_RoundToInteger_Software(benchmark::State& state) {
+  ResetFpu();
+  const std::vector<Extended> a = Operands(3, 70);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      Extended r = RoundToInteger(a[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+void BM_NarrowToDouble_Software(benchmark::State& state) {
+  ResetFpu();
+  const std::vector<Extended> a = Operands(4, 1000);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      uint64_t r = NarrowToDouble(a[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+std::vector<int32_t> ScaleExponents() {
+  Random random;
+  std::vector<int32_t> exponents;
+  for (int i = 0; i < kCount; ++i) {
+    exponents.push_back(static_cast<int32_t>(random.Next() % 9801) - 4900);
+  }
+  return exponents;
+}
+
+void BM_ScaleByPowerOfTen_Software(benchmark::State& state) {
+  ResetFpu();
+  const std::vector<Extended> a = Operands(5, 3);
+  const std::vector<int32_t> n = ScaleExponents();
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      Extended r = ScaleByPowerOfTen(a[i], n[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+BENCHMARK(BM_Add_Software);
+BENCHMARK(BM_Multiply_Software);
+BENCHMARK(BM_Divide_Software);
+BENCHMARK(BM_RoundToInteger_Software);
+BENCHMARK(BM_NarrowToDouble_Software);
+BENCHMARK(BM_ScaleByPowerOfTen_Software);
+
+#ifdef NEJVETSI_BENCH_X87
+
+template <typename F>
+void BinaryX87(benchmark::State& state, int spread, F operation) {
+  const std::vector<long double> a = ToLongDoubles(Operands(1, spread));
+  const std::vector<long double> b = ToLongDoubles(Operands(2, spread));
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      long double r = operation(a[i], b[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+void BM_Add_X87(benchmark::State& state) {
+  BinaryX87(state, 70, [](long double x, long double y) { return x + y; });
+}
+void BM_Multiply_X87(benchmark::State& state) {
+  BinaryX87(state, 1000, [](long double x, long double y) { return x * y; });
+}
+void BM_Divide_X87(benchmark::State& state) {
+  BinaryX87(state, 1000, [](long double x, long double y) { return x / y; });
+}
+
+void BM_RoundToInteger_X87(benchmark::State& state) {
+  const std::vector<long double> a = ToLongDoubles(Operands(3, 70));
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      long double r = a[i];
+      __asm__("frndint" : "+t"(r));
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+void BM_NarrowToDouble_X87(benchmark::State& state) {
+  const std::vector<long double> a = ToLongDoubles(Operands(4, 1000));
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      double r = static_cast<double>(a[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
+void BM_ScaleByPowerOfTen_X87(benchmark::State& state) {
+  long double powers[kPowersOfTenCount];
+  for (int i = 0; i < kPowersOfTenCount; ++i) {
+    powers[i] = ToLongDouble(PowersOfTen[i]);
+  }
+  const std::vector<long double> a = ToLongDoubles(Operands(5, 3));
+  const std::vector<int32_t> n = ScaleExponents();
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      long double x = a[i];
+      const int32_t e = n[i];
+      const uint32_t m =
+          e > 0 ? static_cast<uint32_t>(e) : -static_cast<uint32_t>(e);
+      const uint32_t middle = (m / 32) % 16;
+      const uint32_t coarse = m / 512;
+      if (e > 0) {
+        x *= powers[kFineIndex + m % 32];
+        if (middle != 0) x *= powers[kMiddleIndex + middle - 1];
+        if (coarse != 0) x *= powers[kCoarseIndex + coarse - 1];
+      } else if (e < 0) {
+        x /= powers[kFineIndex + m % 32];
+        if (middle != 0) x /= powers[kMiddleIndex + middle - 1];
+        if (coarse != 0) x /= powers[kCoarseIndex + coarse - 1];
+      }
+      benchmark::DoNotOptimize(x);
+    }
+  }
+  PerOperation(state);
+}
+
+BENCHMARK(BM_Add_X87);
+BENCHMARK(BM_Multiply_X87);
+BENCHMARK(BM_Divide_X87);
+BENCHMARK(BM_RoundToInteger_X87);
+BENCHMARK(BM_NarrowToDouble_X87);
+BENCHMARK(BM_ScaleByPowerOfTen_X87);
+
+#endif  // NEJVETSI_BENCH_X87
+
+}  // namespace
+}  // namespace nejvetsi::textio
+
+BENCHMARK_MAIN();

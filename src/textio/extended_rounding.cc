@@ -1,0 +1,66 @@
+#include "textio/extended_rounding.h"
+
+#include <cstdlib>
+
+namespace nejvetsi::textio::detail {
+namespace {
+
+// The unit calls a result tiny when, rounded to 64 bits as if the exponent
+// range had no lower end, it would still lie below the smallest normal value.
+// Only a significand of all ones in the binade just below can round up out of
+// the tiny range.
+bool TinyAfterRounding(int32_t exponent, uint64_t significand, uint64_t rest) {
+  return !(exponent == 0 && significand == ~uint64_t{0} && rest >= kHalf);
+}
+
+}  // namespace
+
+void Trap(uint16_t conditions) {
+  SignalConditions(conditions);
+  // Not reached: an unmasked condition always raises.
+  std::abort();
+}
+
+Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
+                       uint64_t rest, uint16_t conditions) {
+  if (exponent > 0) {
+    const bool up = RoundsUp(significand, rest);
+    if (exponent < 0x7FFE ||
+        (exponent == 0x7FFE && !(up && ~significand == 0))) {
+      // Within range after all (the fast path also lands here for 7FFE).
+      const uint64_t rounded = significand + (up ? 1 : 0);
+      const bool carried = rounded == 0;
+      if (rest != 0) conditions |= kPrecision;
+      ReportConditions(conditions);
+      return Extended::FromFields(
+          negative, static_cast<uint16_t>(exponent + (carried ? 1 : 0)),
+          rounded | (carried ? kHalf : 0));
+    }
+    // Overflow is never exact. Masked, rounding to nearest gives infinity.
+    ReportConditions(conditions | kOverflow | kPrecision);
+    return Extended::FromFields(negative, Extended::kMaxExponent,
+                                Extended::kIntegerBit);
+  }
+
+  // Below the normal range: the value is denormalised first and rounded once,
+  // at the last place of the denormal format.
+  const bool tiny = TinyAfterRounding(exponent, significand, rest);
+  if (tiny && (CurrentFpu().control_word & kUnderflow) == 0) {
+    // Unmasked, underflow is signalled on tininess alone.
+    ReportConditions(conditions | kUnderflow);
+  }
+  ShiftRightSticky(&significand, &rest, static_cast<uint32_t>(1 - exponent));
+  const uint64_t rounded = significand + (RoundsUp(significand, rest) ? 1 : 0);
+  if (rest != 0) {
+    // Masked, underflow is signalled only for a tiny result that is inexact.
+    conditions |= kPrecision;
+    if (tiny) conditions |= kUnderflow;
+  }
+  ReportConditions(conditions);
+  // Rounding up may reach the smallest normal value: its top bit is then set,
+  // and the exponent field becomes 1.
+  return Extended::FromFields(negative, static_cast<uint16_t>(rounded >> 63),
+                              rounded);
+}
+
+}  // namespace nejvetsi::textio::detail

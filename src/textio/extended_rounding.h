@@ -1,0 +1,110 @@
+// The one place where an exact result becomes an extended value: rounding to
+// a 64-bit significand, to nearest with ties to even, with gradual underflow
+// and overflow, and the report of the conditions the operation met to the
+// floating-point unit (fpu.h).
+//
+// Used only by the extended arithmetic; not part of its interface.
+#ifndef NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_
+#define NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_
+
+#include <cstdint>
+
+#include "textio/extended.h"
+#include "textio/fpu.h"
+
+namespace nejvetsi::textio::detail {
+
+inline constexpr uint64_t kHalf = uint64_t{1} << 63;
+
+// Raises the trap for conditions, of which at least one is unmasked. Kept out
+// of line, and known not to return, so that the operations need keep nothing
+// alive across it.
+[[noreturn, gnu::cold, gnu::noinline]] void Trap(uint16_t conditions);
+
+// Records conditions in the status word, and raises the trap when any of them
+// is unmasked (then it does not return). Nothing to record is the common case
+// and costs one test.
+inline void ReportConditions(uint16_t conditions) {
+  if (conditions == 0) [[likely]] {
+    return;
+  }
+  FpuState& fpu = CurrentFpu();
+  if ((conditions & ~fpu.control_word & kAllConditions) != 0) [[unlikely]] {
+    Trap(conditions);
+  }
+  // The flags are sticky and usually set already: testing first spares a
+  // store that the next operation's load would have to wait for.
+  if ((fpu.status_flags & conditions) != conditions) {
+    fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
+  }
+}
+
+// 1 when (significand:rest) rounds up to nearest, ties to even, where rest
+// holds the bits below the last place, the first of them in its top bit;
+// otherwise 0.
+inline uint64_t RoundingIncrement(uint64_t significand, uint64_t rest) {
+  // rest + 2^63 - 1 + (last bit) carries exactly when rest is above one half,
+  // or is one half and the significand is odd. The carry is the increment.
+  uint64_t sum;
+  return __builtin_add_overflow(rest, (kHalf - 1) + (significand & 1), &sum)
+             ? 1
+             : 0;
+}
+inline bool RoundsUp(uint64_t significand, uint64_t rest) {
+  return RoundingIncrement(significand, rest) != 0;
+}
+
+// The exact value (significand + rest / 2^64) * 2^(exponent - 16383 - 63),
+// rounded, packed with its sign, and reported with the conditions the
+// operation met before rounding. Precondition: the top bit of significand is
+// set (the value is normalised); exponent may lie outside the extended range.
+Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
+                       uint64_t rest, uint16_t conditions);
+
+inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
+                          uint64_t rest, uint16_t conditions = 0) {
+  // Exponents 1 to 7FFD cannot leave the normal range, even when rounding
+  // carries into the next binade.
+  if (static_cast<uint32_t>(exponent - 1) >= 0x7FFDu) [[unlikely]] {
+    return RoundPackSlow(negative, exponent, significand, rest, conditions);
+  }
+  uint64_t rounded = significand + RoundingIncrement(significand, rest);
+  if (rounded == 0) [[unlikely]] {
+    // A carry out of the top bit: the value is 2^64, that is 2^63 in the
+    // next binade.
+    rounded = kHalf;
+    ++exponent;
+  }
+  if (rest != 0) conditions |= kPrecision;
+  ReportConditions(conditions);
+  return Extended(static_cast<uint16_t>((negative ? 0x8000 : 0) | exponent),
+                  rounded);
+}
+
+// Shifts (significand:rest) right by count bits; every bit shifted out of rest
+// is kept as a sticky bit in its lowest place, which is all that rounding
+// needs of them.
+inline void ShiftRightSticky(uint64_t* significand, uint64_t* rest,
+                             uint32_t count) {
+  if (count == 0) return;
+  const uint64_t s = *significand;
+  const uint64_t r = *rest;
+  if (count < 64) {
+    *rest =
+        (s << (64 - count)) | (r >> count) | ((r << (64 - count)) != 0 ? 1 : 0);
+    *significand = s >> count;
+  } else if (count == 64) {
+    *rest = s | (r != 0 ? 1 : 0);
+    *significand = 0;
+  } else if (count < 128) {
+    *rest = (s >> (count - 64)) | (((s << (128 - count)) | r) != 0 ? 1 : 0);
+    *significand = 0;
+  } else {
+    *rest = (s | r) != 0 ? 1 : 0;
+    *significand = 0;
+  }
+}
+
+}  // namespace nejvetsi::textio::detail
+
+#endif  // NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_

@@ -1,0 +1,149 @@
+// Under the start-up control word 0x1332 exactly invalid operation, zero
+// divide and overflow trap: the operation raises the system exception of the
+// condition and returns nothing. Denormal operands, underflow and precision
+// only leave their flags.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/system_exception.h"
+#include "support/extended_text.h"
+#include "textio/extended_arithmetic.h"
+#include "textio/fpu.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+using test_support::ParseExtended;
+
+const Extended kOne = ParseExtended("3FFF 8000000000000000");
+const Extended kThree = ParseExtended("4000 C000000000000000");
+const Extended kZero = ParseExtended("0000 0000000000000000");
+const Extended kInfinity = ParseExtended("7FFF 8000000000000000");
+const Extended kLargest = ParseExtended("7FFE FFFFFFFFFFFFFFFF");
+const Extended kQuietNan = ParseExtended("7FFF C000000000000001");
+const Extended kSignallingNan = ParseExtended("7FFF 8000000000000001");
+const Extended kUnnormal = ParseExtended("3FFF 4000000000000000");
+const Extended kSmallestDenormal = ParseExtended("0000 0000000000000001");
+const Extended kHalf = ParseExtended("3FFE 8000000000000000");
+
+class FpuTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFpu(); }
+  void TearDown() override { ResetFpu(); }
+};
+
+TEST_F(FpuTrapTest, StartupWordIsLoaded) {
+  EXPECT_EQ(CurrentFpu().control_word, 0x1332);
+  EXPECT_EQ(CurrentFpu().status_flags, 0);
+}
+
+struct TrapCase {
+  const char* name;
+  std::function<void()> operation;
+  uint32_t code;
+  uint16_t flag;
+};
+
+TEST_F(FpuTrapTest, UnmaskedConditionsRaiseTheirSystemException) {
+  const TrapCase kCases[] = {
+      {"largest * 2", [] { Multiply(kLargest, Add(kOne, kOne)); },
+       kStatusFloatOverflow, kOverflow},
+      {"largest + largest", [] { Add(kLargest, kLargest); },
+       kStatusFloatOverflow, kOverflow},
+      {"largest / 0.5", [] { Divide(kLargest, kHalf); }, kStatusFloatOverflow,
+       kOverflow},
+      {"1 / 0", [] { Divide(kOne, kZero); }, kStatusFloatDivideByZero,
+       kZeroDivide},
+      {"-1 / 0", [] { Divide(Negate(kOne), kZero); }, kStatusFloatDivideByZero,
+       kZeroDivide},
+      {"0 / 0", [] { Divide(kZero, kZero); }, kStatusFloatInvalidOperation,
+       kInvalidOperation},
+      {"inf - inf", [] { Subtract(kInfinity, kInfinity); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"0 * inf", [] { Multiply(kZero, kInfinity); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"inf / inf", [] { Divide(kInfinity, kInfinity); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"signalling NaN + 1", [] { Add(kSignallingNan, kOne); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"unnormal * 1", [] { Multiply(kUnnormal, kOne); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"compare with a quiet NaN", [] { Compare(kOne, kQuietNan); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"round a signalling NaN", [] { RoundToInteger(kSignallingNan); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"narrow 2^1024",
+       [] { NarrowToDouble(ParseExtended("43FF 8000000000000000")); },
+       kStatusFloatOverflow, kOverflow},
+      {"narrow a signalling NaN", [] { NarrowToDouble(kSignallingNan); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+      {"widen a signalling NaN", [] { WidenDouble(0x7FF0000000000001u); },
+       kStatusFloatInvalidOperation, kInvalidOperation},
+  };
+  for (const TrapCase& c : kCases) {
+    ResetFpu();
+    try {
+      c.operation();
+      ADD_FAILURE() << c.name << ": no trap";
+    } catch (const runtime::SystemExceptionSignal& signal) {
+      EXPECT_EQ(signal.record().code, c.code) << c.name;
+      EXPECT_NE(CurrentFpu().status_flags & c.flag, 0) << c.name;
+    }
+  }
+}
+
+struct QuietCase {
+  const char* name;
+  std::function<Extended()> operation;
+  Extended result;
+  uint16_t flags;
+};
+
+TEST_F(FpuTrapTest, MaskedConditionsOnlyLeaveTheirFlags) {
+  const QuietCase kCases[] = {
+      {"1 / 3", [] { return Divide(kOne, kThree); },
+       ParseExtended("3FFD AAAAAAAAAAAAAAAB"), kPrecision},
+      {"smallest denormal / 3",
+       [] { return Divide(kSmallestDenormal, kThree); }, kZero,
+       kDenormalOperand | kUnderflow | kPrecision},
+      {"0001 8000000000000000 * 0.5 (exact, tiny)",
+       [] { return Multiply(ParseExtended("0001 8000000000000000"), kHalf); },
+       ParseExtended("0000 4000000000000000"), 0},
+      {"denormal + denormal",
+       [] { return Add(kSmallestDenormal, kSmallestDenormal); },
+       ParseExtended("0000 0000000000000002"), kDenormalOperand},
+      {"narrow 1e-400 (the double's bits carried in a significand)",
+       [] {
+         return Extended(
+             0, NarrowToDouble(ParseExtended("3AC8 8000000000000000")));
+       },
+       kZero, kUnderflow | kPrecision},
+      {"widen the smallest subnormal double", [] { return WidenDouble(1); },
+       ParseExtended("3BCD 8000000000000000"), kDenormalOperand},
+      {"round 2.5",
+       [] { return RoundToInteger(ParseExtended("4000 A000000000000000")); },
+       ParseExtended("4000 8000000000000000"), kPrecision},
+      {"1 + 1", [] { return Add(kOne, kOne); },
+       ParseExtended("4000 8000000000000000"), 0},
+  };
+  for (const QuietCase& c : kCases) {
+    ResetFpu();
+    Extended result;
+    ASSERT_NO_THROW(result = c.operation()) << c.name;
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(CurrentFpu().status_flags, c.flags) << c.name;
+  }
+}
+
+TEST_F(FpuTrapTest, FlagsAreSticky) {
+  Divide(kOne, kThree);
+  Add(kOne, kOne);
+  EXPECT_EQ(CurrentFpu().status_flags, kPrecision);
+  ResetFpu();
+  EXPECT_EQ(CurrentFpu().status_flags, 0);
+}
+
+}  // namespace
+}  // namespace nejvetsi::textio
