@@ -8,6 +8,11 @@
 //       repeats it, so a second fault must be caught as well as the first
 //   fault_child escaped <case>  the fault reaches the top level and is
 //       reported on standard error; the process ends with 1
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -144,4 +149,10 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace nejvetsi::runtime
 
-int main(int argc, char** argv) { return nejvetsi::runtime::Main(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The parent compares bytes: no CR before each line end.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  return nejvetsi::runtime::Main(argc, argv);
+}

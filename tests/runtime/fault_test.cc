@@ -1,8 +1,12 @@
 // Hardware faults and traps met by a child process on the run-time: the line
 // a handler writes for each, and the report when the fault escapes.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,8 +32,13 @@ std::string ReadFile(const std::string& path) {
 ChildResult RunChild(const std::string& arguments) {
   // Each test case runs in a process of its own, maybe at the same time as
   // the others: the files are named by the process.
+#ifdef _WIN32
+  const int pid = _getpid();
+#else
+  const int pid = getpid();
+#endif
   const std::string stem =
-      testing::TempDir() + "fault_child." + std::to_string(getpid());
+      testing::TempDir() + "fault_child." + std::to_string(pid);
   const std::string out = stem + ".out";
   const std::string err = stem + ".err";
   std::string command;
@@ -44,7 +53,12 @@ ChildResult RunChild(const std::string& arguments) {
       std::string(FAULT_CHILD) + " " + arguments + " >" + out + " 2>" + err;
   const int status = std::system(command.c_str());
   ChildResult result;
+#ifdef _WIN32
+  // The command interpreter answers with the program's exit code itself.
+  result.exit_code = status;
+#else
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+#endif
   result.out = ReadFile(out);
   result.err = ReadFile(err);
   return result;
@@ -68,10 +82,17 @@ const std::string kAddress(sizeof(void*) * 2, '#');
 const std::string kZeros = std::string(sizeof(void*) * 2, '0');
 const std::string kState = "control 1332 flags 0\n";
 
+// The child's file name as a report names it.
+#ifdef _WIN32
+const std::string kChildModule = "fault_child.exe";
+#else
+const std::string kChildModule = "fault_child";
+#endif
+
 std::string AccessViolation(const std::string& access,
                             const std::string& accessed) {
-  return "Access violation at address " + kAddress +
-         " in module 'fault_child'. " + access + " of address " + accessed;
+  return "Access violation at address " + kAddress + " in module '" +
+         kChildModule + "'. " + access + " of address " + accessed;
 }
 
 TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
@@ -133,8 +154,8 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
   for (const Case& c : cases) {
     const ChildResult result = RunChild(std::string("escaped ") + c.name);
     const std::string expected = std::string("Exception ") + c.class_name +
-                                 " in module fault_child at " + kAddress +
-                                 ".\r\n" + c.message + ".\r\n\r\n";
+                                 " in module " + kChildModule + " at " +
+                                 kAddress + ".\r\n" + c.message + ".\r\n\r\n";
     EXPECT_TRUE(MatchesPattern(result.err, expected))
         << c.name << " reported:\n"
         << result.err;

@@ -2,6 +2,10 @@
 // every message goes through.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +33,11 @@ std::string Hex(uintptr_t value) {
 }
 
 std::string ProgramName() {
+#ifdef _WIN32
+  return "report_text_test.exe";
+#else
   return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+#endif
 }
 
 // Returns its own address; its module is this test program.
@@ -86,9 +94,17 @@ TEST(ExceptionReportTest, AddressInNoModuleCountsAsTheProgramLessAPage) {
 
 TEST(ExceptionReportTest, ModuleOfAnotherFileIsNamedByItsFileName) {
   const Exception object(u"m");
+#ifdef _WIN32
+  // Imported from the C run-time's DLL, not linked into the program.
+  const std::string report = Narrow(
+      FormatExceptionReport(object, reinterpret_cast<uintptr_t>(&_getpid)));
+  EXPECT_EQ(report.find("Exception Exception in module msvcrt.dll at "), 0u)
+      << report;
+#else
   const std::string report = Narrow(
       FormatExceptionReport(object, reinterpret_cast<uintptr_t>(&std::abort)));
   EXPECT_EQ(report.find("Exception Exception in module libc.so"), 0u) << report;
+#endif
 }
 
 TEST(ExceptionReportTest, LongTextIsCutAtTheBuffer) {

@@ -12,8 +12,7 @@ bool FillPath(HMODULE module, ModuleInfo* info) {
   // One unit more than the path may hold: a longer name is then cut to
   // exactly kMaxModulePath units, whether or not the system ended it.
   wchar_t path[kMaxModulePath + 1];
-  const DWORD length =
-      ::GetModuleFileNameW(module, path, kMaxModulePath + 1);
+  const DWORD length = ::GetModuleFileNameW(module, path, kMaxModulePath + 1);
   if (length == 0) return false;
   info->path_length = std::min<size_t>(length, kMaxModulePath);
   for (size_t i = 0; i < info->path_length; ++i) {
