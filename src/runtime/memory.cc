@@ -16,9 +16,12 @@ const char kAllocationFunctions = 0;
 
 namespace {
 
+constinit thread_local uint64_t allocation_count = 0;
+
 // One attempt after another while a new-handler makes room.
 void* TryAllocate(std::size_t size) {
   if (size == 0) size = 1;
+  ++allocation_count;
   for (;;) {
     void* block = std::malloc(size);
     if (block != nullptr) return block;
@@ -52,6 +55,9 @@ void FreeAligned(void* block) {
 }
 
 }  // namespace
+
+uint64_t AllocationCount() { return allocation_count; }
+
 }  // namespace nejvetsi::runtime
 
 using nejvetsi::runtime::FreeAligned;

@@ -4,6 +4,8 @@
 #ifndef NEJVETSI_RUNTIME_MEMORY_H_
 #define NEJVETSI_RUNTIME_MEMORY_H_
 
+#include <cstdint>
+
 namespace nejvetsi::runtime {
 
 // Defined beside the allocation functions. A reference to it pulls them out
@@ -11,6 +13,11 @@ namespace nejvetsi::runtime {
 // but a sanitizer's run-time, linked ahead of the libraries, would supply it
 // first.
 extern const char kAllocationFunctions;
+
+// How many blocks the allocation functions have handed out on this thread so
+// far: tests compare two readings to show that a stretch of work allocated
+// nothing.
+uint64_t AllocationCount();
 
 }  // namespace nejvetsi::runtime
 

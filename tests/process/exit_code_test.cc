@@ -1,64 +1,25 @@
 // Every row of the exit-code table, reached by a child program on the
 // run-time, with what it writes on both standard handles.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace {
 
-struct ChildResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-ChildResult RunChild(const std::string& scenario) {
-  // Each test case runs in a process of its own, maybe at the same time as
-  // the others: the files are named by the process.
-  const std::string stem =
-      testing::TempDir() + "process_child." + std::to_string(getpid());
-  const std::string out = stem + ".out";
-  const std::string err = stem + ".err";
-  std::string command;
-#ifdef __SANITIZE_ADDRESS__
-  command +=
-      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:use_sigaltstack=0:"
-      "detect_leaks=0 ";
+// The child's file name as a report names it.
+#ifdef _WIN32
+const std::string kChildModule = "process_child.exe";
+#else
+const std::string kChildModule = "process_child";
 #endif
-  command += std::string(PROCESS_CHILD) + " " + scenario + " >" + out + " 2>" +
-             err + " </dev/null";
-  const int status = std::system(command.c_str());
-  ChildResult result;
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = Slurp(out);
-  result.err = Slurp(err);
-  return result;
-}
 
-// '#' in a pattern stands for one uppercase hexadecimal digit.
-bool Matches(const std::string& text, const std::string& pattern) {
-  if (text.size() != pattern.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (pattern[i] == '#') {
-      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    } else if (c != pattern[i]) {
-      return false;
-    }
-  }
-  return true;
+using nejvetsi::test_support::ChildResult;
+using nejvetsi::test_support::MatchesPattern;
+
+ChildResult RunChild(const std::string& arguments) {
+  return nejvetsi::test_support::RunChild(PROCESS_CHILD, arguments);
 }
 
 const size_t kDigits = sizeof(void*) * 2;
@@ -85,8 +46,8 @@ TEST(ExitCodeTest, EveryRowOfTheTable) {
       // Outside every module, the report counts from 0x1000 below the
       // address and names the program.
       {"escaped", 1, "",
-       "Exception Exception in module process_child at " + Address("ABBDE0") +
-           ".\r\nboom.\r\n\r\n"},
+       "Exception Exception in module " + kChildModule + " at " +
+           Address("ABBDE0") + ".\r\nboom.\r\n\r\n"},
       {"run_error_before_utilities", 203, RunErrorLine("203", abcde0), ""},
       {"run_error_216", 216, RunErrorLine("216", abcde0), ""},
       {"io_run_error_code_2", 2, RunErrorLine("  2", abcde0), ""},
@@ -106,7 +67,7 @@ TEST(ExitCodeTest, EveryRowOfTheTable) {
   for (const Case& c : cases) {
     const ChildResult result = RunChild(c.scenario);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.scenario;
-    EXPECT_TRUE(Matches(result.out, c.out))
+    EXPECT_TRUE(MatchesPattern(result.out, c.out))
         << c.scenario << ": " << testing::PrintToString(result.out)
         << " does not match " << testing::PrintToString(c.out);
     EXPECT_EQ(result.err, c.err) << c.scenario;

@@ -1,81 +1,19 @@
 // Hardware faults and traps met by a child process on the run-time: the line
 // a handler writes for each, and the report when the fault escapes.
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace {
 
-struct ChildResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using nejvetsi::test_support::ChildResult;
+using nejvetsi::test_support::MatchesPattern;
 
 ChildResult RunChild(const std::string& arguments) {
-  // Each test case runs in a process of its own, maybe at the same time as
-  // the others: the files are named by the process.
-#ifdef _WIN32
-  const int pid = _getpid();
-#else
-  const int pid = getpid();
-#endif
-  const std::string stem =
-      testing::TempDir() + "fault_child." + std::to_string(pid);
-  const std::string out = stem + ".out";
-  const std::string err = stem + ".err";
-  std::string command;
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizer's own fault handlers would take the faults from the
-  // program's handlers.
-  command +=
-      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
-      "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
-#endif
-  command +=
-      std::string(FAULT_CHILD) + " " + arguments + " >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  ChildResult result;
-#ifdef _WIN32
-  // The command interpreter answers with the program's exit code itself.
-  result.exit_code = status;
-#else
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-#endif
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  return result;
-}
-
-// '#' in a pattern stands for one uppercase hexadecimal digit.
-bool MatchesPattern(const std::string& text, const std::string& pattern) {
-  if (text.size() != pattern.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (pattern[i] == '#') {
-      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    } else if (c != pattern[i]) {
-      return false;
-    }
-  }
-  return true;
+  return nejvetsi::test_support::RunChild(FAULT_CHILD, arguments);
 }
 
 const std::string kAddress(sizeof(void*) * 2, '#');

@@ -65,7 +65,12 @@ ConsoleCall MakeCall(CallKind kind) {
 
 }  // namespace
 
-FakeConsole::FakeConsole() { SetAllFileTypes(platform::FileType::kChar); }
+FakeConsole::FakeConsole() {
+  SetAllFileTypes(platform::FileType::kChar);
+  // Room for the calls of a whole dialogue, so that recording them allocates
+  // nothing while code that must not allocate runs.
+  calls_.reserve(1024);
+}
 
 platform::Handle FakeConsole::HandleOf(int32_t which) {
   switch (which) {

@@ -6,6 +6,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/posix/charset_name.h"
 #include "platform/posix/iconv_conversion.h"
 
@@ -78,7 +81,34 @@ size_t ToAscii(const char16_t* text, size_t length, uint8_t* out,
   return written;
 }
 
+// The locale name that setlocale(LC_CTYPE, "") would take: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
+std::string_view CtypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// The character set named in a locale name such as cs_CZ.UTF-8 or
+// de_DE.ISO-8859-1@euro; empty when the name gives none.
+std::string_view NamedCharset(std::string_view locale_name) {
+  const size_t dot = locale_name.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view charset = locale_name.substr(dot + 1);
+  return charset.substr(0, charset.find('@'));
+}
+
 uint32_t LocaleCodePage() {
+  // Most names say their character set, or are the C locale, whose set is
+  // ASCII; only for the others are the locale's own data loaded, which costs
+  // more than the whole dialogue.
+  const std::string_view name = CtypeLocaleName();
+  if (name == "C" || name == "POSIX") return kCodePageAscii;
+  const std::string_view charset = NamedCharset(name);
+  if (!charset.empty()) return posix::CodePageFromCharsetName(charset);
+
   // The character set that setlocale(LC_CTYPE, "") would select, asked for
   // without changing the process's own locale.
   const locale_t locale =

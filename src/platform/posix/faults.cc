@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -28,16 +29,20 @@ uintptr_t stack_low = 0;
 uintptr_t stack_high = 0;
 uintptr_t page_size = 4096;
 
+// The stack may grow down to its limit below where it is now. Asking the
+// threads library for the exact bounds reads and parses the whole memory map
+// of the process, which would cost more than the rest of start-up together;
+// this estimate errs low by no more than what lies above the current frame,
+// and a fault just below the stack pointer counts as an overflow anyway.
 void NoteStackBounds() {
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-  void* low = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
-    stack_low = reinterpret_cast<uintptr_t>(low);
-    stack_high = stack_low + size;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return;
   }
-  pthread_attr_destroy(&attributes);
+  int here = 0;
+  stack_high = reinterpret_cast<uintptr_t>(&here);
+  const uintptr_t size = static_cast<uintptr_t>(limit.rlim_cur);
+  stack_low = stack_high > size ? stack_high - size : 0;
 }
 
 uintptr_t InstructionAddress(const ucontext_t* context, const siginfo_t* info) {

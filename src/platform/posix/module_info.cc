@@ -1,8 +1,9 @@
 #include "platform/module_info.h"
 
-#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace nejvetsi::platform {
@@ -62,14 +63,6 @@ size_t Utf8ToUtf16(const char* bytes, size_t count, char16_t* out,
   return length;
 }
 
-// The program's own base; dladdr names the program by its argv[0], which
-// need not be its file, so its path is taken from /proc instead.
-uintptr_t ProgramBase() {
-  Dl_info dl_info;
-  if (dladdr(reinterpret_cast<void*>(&ProgramBase), &dl_info) == 0) return 0;
-  return reinterpret_cast<uintptr_t>(dl_info.dli_fbase);
-}
-
 bool ProgramPath(ModuleInfo* info) {
   char path[kMaxModulePath];
   const ssize_t count = readlink("/proc/self/exe", path, sizeof(path));
@@ -79,24 +72,58 @@ bool ProgramPath(ModuleInfo* info) {
   return true;
 }
 
+// The loaded object whose segments hold an address. The dynamic loader's
+// list of objects is walked rather than asked with dladdr, which knows
+// nothing of a statically linked program's own file.
+struct ModuleSearch {
+  uintptr_t address;
+  bool found = false;
+  bool is_program = false;
+  uintptr_t base = 0;
+  const char* name = nullptr;
+};
+
+int VisitObject(struct dl_phdr_info* object, size_t, void* data) {
+  auto* search = static_cast<ModuleSearch*>(data);
+  uintptr_t lowest = UINTPTR_MAX;
+  bool holds = false;
+  for (size_t i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    if (start < lowest) lowest = start;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      holds = true;
+    }
+  }
+  if (!holds) return 0;
+  search->found = true;
+  // The first object is the program itself, whose name the loader leaves
+  // empty.
+  search->is_program =
+      object->dlpi_name == nullptr || object->dlpi_name[0] == '\0';
+  search->base = lowest & ~uintptr_t{static_cast<uintptr_t>(getpagesize()) - 1};
+  search->name = object->dlpi_name;
+  return 1;
+}
+
 }  // namespace
 
 bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info) {
-  Dl_info dl_info;
-  if (dladdr(reinterpret_cast<void*>(address), &dl_info) == 0) return false;
-  info->allocation_base = reinterpret_cast<uintptr_t>(dl_info.dli_fbase);
-  if (info->allocation_base == ProgramBase()) return ProgramPath(info);
-  if (dl_info.dli_fname == nullptr || dl_info.dli_fname[0] == '\0') {
-    return false;
-  }
-  info->path_length =
-      Utf8ToUtf16(dl_info.dli_fname, std::strlen(dl_info.dli_fname), info->path,
-                  kMaxModulePath);
+  ModuleSearch search{address};
+  dl_iterate_phdr(VisitObject, &search);
+  if (!search.found) return false;
+  info->allocation_base = search.base;
+  if (search.is_program) return ProgramPath(info);
+  info->path_length = Utf8ToUtf16(search.name, std::strlen(search.name),
+                                  info->path, kMaxModulePath);
   return true;
 }
 
 bool FindProgramModule(ModuleInfo* info) {
-  info->allocation_base = ProgramBase();
+  ModuleSearch search{reinterpret_cast<uintptr_t>(&FindProgramModule)};
+  dl_iterate_phdr(VisitObject, &search);
+  info->allocation_base = search.base;
   return ProgramPath(info);
 }
 
