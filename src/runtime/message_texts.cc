@@ -10,7 +10,7 @@ namespace {
 
 struct MessageText {
   uint16_t id;
-  const char16_t* text;
+  std::u16string_view text;
 };
 
 // Ordered by id.
@@ -59,19 +59,18 @@ constexpr MessageText kMessageTexts[] = {
 
 }  // namespace
 
-const char16_t* BuiltInText(uint16_t id) {
+std::u16string_view BuiltInText(uint16_t id) {
   const MessageText* const end = std::end(kMessageTexts);
   const MessageText* entry = std::lower_bound(
       std::begin(kMessageTexts), end, id,
       [](const MessageText& row, uint16_t wanted) { return row.id < wanted; });
-  return entry != end && entry->id == id ? entry->text : nullptr;
+  return entry != end && entry->id == id ? entry->text : std::u16string_view();
 }
 
 std::u16string_view LoadResStringView(uint16_t id) {
   std::u16string_view text;
   if (LookUpLanguageTextView(id, &text)) return text;
-  const char16_t* own = BuiltInText(id);
-  return own != nullptr ? std::u16string_view(own) : std::u16string_view();
+  return BuiltInText(id);
 }
 
 std::u16string LoadResString(uint16_t id) {

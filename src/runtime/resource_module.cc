@@ -91,6 +91,7 @@ bool LookUpLanguageText(uint16_t id, std::u16string* text) {
 
 bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
   ResourceModule& module = Module();
+  if (module.looked_up && module.language_file == nullptr) return false;
   const auto kept = module.kept_texts.find(id);
   if (kept != module.kept_texts.end()) {
     *text = kept->second;
