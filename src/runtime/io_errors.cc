@@ -23,27 +23,27 @@ constexpr IoErrorRow kIoErrorRows[] = {
 constexpr int kIoErrorRowCount = sizeof(kIoErrorRows) / sizeof(IoErrorRow);
 
 bool messages_loaded = false;
-std::u16string loaded_messages[kIoErrorRowCount];
+std::u16string_view loaded_messages[kIoErrorRowCount];
 
 // Code 3's text is a format that names a file, and no file name exists here:
 // the message is the text before its placeholder, without the separator that
 // would have led to the name ("Invalid file name - %s" gives
 // "Invalid file name").
-std::u16string WithoutFileName(std::u16string text) {
+std::u16string_view WithoutFileName(std::u16string_view text) {
   const size_t placeholder = text.find(u"%s");
-  if (placeholder == std::u16string::npos) return text;
-  text.erase(placeholder);
+  if (placeholder == std::u16string_view::npos) return text;
+  text = text.substr(0, placeholder);
   while (!text.empty() && (text.back() == u' ' || text.back() == u'-')) {
-    text.pop_back();
+    text.remove_suffix(1);
   }
   return text;
 }
 
-std::u16string RowMessage(int row) {
+std::u16string_view RowMessage(int row) {
   if (messages_loaded) return loaded_messages[row];
-  std::u16string text = LoadResString(kIoErrorRows[row].text_id);
+  std::u16string_view text = LoadResStringView(kIoErrorRows[row].text_id);
   if (kIoErrorRows[row].text_id == kTextInvalidFileName) {
-    text = WithoutFileName(std::move(text));
+    text = WithoutFileName(text);
   }
   return text;
 }
@@ -60,7 +60,7 @@ void LoadIoErrorMessages() {
 
 std::u16string IoErrorMessage(int32_t code) {
   for (int row = 0; row < kIoErrorRowCount; ++row) {
-    if (kIoErrorRows[row].code == code) return RowMessage(row);
+    if (kIoErrorRows[row].code == code) return std::u16string(RowMessage(row));
   }
   return FormatText(LoadResString(kTextIoError), {FormatArg::Integer(code)});
 }

@@ -1,5 +1,8 @@
 #include "runtime/message_texts.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "runtime/resource_module.h"
 
 namespace nejvetsi::runtime {
@@ -7,7 +10,7 @@ namespace {
 
 struct MessageText {
   uint16_t id;
-  const char16_t* text;
+  std::u16string_view text;
 };
 
 // Ordered by id.
@@ -56,18 +59,22 @@ constexpr MessageText kMessageTexts[] = {
 
 }  // namespace
 
-const char16_t* BuiltInText(uint16_t id) {
-  for (const MessageText& entry : kMessageTexts) {
-    if (entry.id == id) return entry.text;
-  }
-  return nullptr;
+std::u16string_view BuiltInText(uint16_t id) {
+  const MessageText* const end = std::end(kMessageTexts);
+  const MessageText* entry = std::lower_bound(
+      std::begin(kMessageTexts), end, id,
+      [](const MessageText& row, uint16_t wanted) { return row.id < wanted; });
+  return entry != end && entry->id == id ? entry->text : std::u16string_view();
+}
+
+std::u16string_view LoadResStringView(uint16_t id) {
+  std::u16string_view text;
+  if (LookUpLanguageTextView(id, &text)) return text;
+  return BuiltInText(id);
 }
 
 std::u16string LoadResString(uint16_t id) {
-  std::u16string text;
-  if (LookUpLanguageText(id, &text)) return text;
-  const char16_t* own = BuiltInText(id);
-  return own != nullptr ? std::u16string(own) : std::u16string();
+  return std::u16string(LoadResStringView(id));
 }
 
 }  // namespace nejvetsi::runtime

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace nejvetsi::runtime {
 
@@ -29,8 +30,11 @@ inline constexpr uint16_t kTextInvalidPointer = 65535;
 // program's own; empty for an id that neither knows.
 std::u16string LoadResString(uint16_t id);
 
-// The program's own text with this id, or nullptr.
-const char16_t* BuiltInText(uint16_t id);
+// The same as a view that stays valid for the rest of the run.
+std::u16string_view LoadResStringView(uint16_t id);
+
+// The program's own text with this id; empty for an id it does not know.
+std::u16string_view BuiltInText(uint16_t id);
 
 }  // namespace nejvetsi::runtime
 

@@ -1,5 +1,6 @@
 #include "runtime/resource_module.h"
 
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ using platform::PathChar;
 struct ResourceModule {
   bool looked_up = false;
   std::unique_ptr<LanguageFile> language_file;
+  // The texts handed out as views, each kept once; they outlive the file.
+  std::map<uint16_t, std::u16string> kept_texts;
 };
 
 // Never destroyed, so no lookup made while the process ends can meet it gone;
@@ -84,6 +87,20 @@ bool LookUpLanguageText(uint16_t id, std::u16string* text) {
   }
   return module.language_file != nullptr &&
          module.language_file->FindString(id, text);
+}
+
+bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
+  ResourceModule& module = Module();
+  if (module.looked_up && module.language_file == nullptr) return false;
+  const auto kept = module.kept_texts.find(id);
+  if (kept != module.kept_texts.end()) {
+    *text = kept->second;
+    return true;
+  }
+  std::u16string found;
+  if (!LookUpLanguageText(id, &found)) return false;
+  *text = module.kept_texts.emplace(id, std::move(found)).first->second;
+  return true;
 }
 
 void FreeResourceModule() {

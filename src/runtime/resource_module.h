@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace nejvetsi::runtime {
 
 // The text with this id from the language file in use, if one loaded and
 // holds it. false leaves the caller to use the program's own text.
 bool LookUpLanguageText(uint16_t id, std::u16string* text);
+
+// The same as a view that stays valid for the rest of the run: each text
+// found is kept once, so the messages read at start-up cost no copy each.
+bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text);
 
 // Shut-down: frees a loaded language file. Later lookups find none.
 void FreeResourceModule();

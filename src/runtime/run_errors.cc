@@ -60,7 +60,7 @@ const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
 };
 
 bool messages_loaded = false;
-std::u16string loaded_messages[kRunErrorKindCount];
+std::u16string_view loaded_messages[kRunErrorKindCount];
 
 EOutOfMemory* out_of_memory = nullptr;
 EInvalidPointer* invalid_pointer = nullptr;
@@ -88,7 +88,7 @@ int32_t RunErrorCode(int kind) {
 
 void LoadRunErrorMessages() {
   for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
-    loaded_messages[kind] = LoadResString(kRunErrorRows[kind].text_id);
+    loaded_messages[kind] = LoadResStringView(kRunErrorRows[kind].text_id);
   }
   messages_loaded = true;
   LoadIoErrorMessages();
@@ -96,7 +96,7 @@ void LoadRunErrorMessages() {
 
 std::u16string RunErrorMessage(int kind) {
   if (kind < 1 || kind >= kRunErrorKindCount) return std::u16string();
-  if (messages_loaded) return loaded_messages[kind];
+  if (messages_loaded) return std::u16string(loaded_messages[kind]);
   return LoadResString(kRunErrorRows[kind].text_id);
 }
 

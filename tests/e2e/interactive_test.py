@@ -7,6 +7,7 @@ the program stops waiting.
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import termios
@@ -89,6 +90,29 @@ class Terminal(unittest.TestCase):
 
 
 class PipeTiming(unittest.TestCase):
+    def test_interrupt_ends_at_once_and_waiting_output_is_lost(self):
+        # As a terminal would start it: the interrupt with its default
+        # action, whatever this test's own parent set.
+        process = subprocess.Popen(
+            [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        try:
+            process.stdin.write(b"3 4\n")
+            process.stdin.flush()
+            time.sleep(QUIET)  # the program now waits for one more line
+            self.assertIsNone(process.poll())
+            process.send_signal(signal.SIGINT)
+            self.assertEqual(process.wait(timeout=PATIENCE), -signal.SIGINT)
+            self.assertEqual(process.stdout.read(), b"")
+            self.assertEqual(process.stderr.read(), b"")
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                stream.close()
+
     def test_lone_cr_does_not_end_the_final_line(self):
         process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE)

@@ -68,11 +68,12 @@ def launch(command, case, work):
     if stdout_kind == "gone":
         os.close(stdout_arg)
     if stdin_kind == "pipe":
+        # The program may end before it has read all of it.
         try:
             process.stdin.write(stdin_data)
+            process.stdin.close()
         except BrokenPipeError:
             pass
-        process.stdin.close()
     elif stdin_kind == "directory":
         os.close(stdin_arg)
     elif stdin_kind == "file":
