@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/language_files.h"
 #include "runtime/message_texts.h"
@@ -18,17 +19,18 @@ TEST(ProgramResourcesTest, StringTableIsTheRuntimesOwnTable) {
   ASSERT_TRUE(program) << path;
   int texts = 0;
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {
-    const char16_t* own = runtime::BuiltInText(static_cast<uint16_t>(id));
+    const std::u16string_view own =
+        runtime::BuiltInText(static_cast<uint16_t>(id));
     std::u16string found;
     const bool has = program->FindString(static_cast<uint16_t>(id), &found);
     // A string table cannot hold an empty text apart from none at all.
-    if (own == nullptr || *own == u'\0') {
+    if (own.empty()) {
       EXPECT_FALSE(has) << "id " << id << " is no text of the run-time";
       continue;
     }
     ++texts;
     ASSERT_TRUE(has) << "id " << id << " is missing";
-    EXPECT_EQ(found, std::u16string(own)) << "id " << id;
+    EXPECT_EQ(found, own) << "id " << id;
   }
   EXPECT_GT(texts, 0);
 }
