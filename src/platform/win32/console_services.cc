@@ -12,9 +12,9 @@ using win32::ToNative;
 class Win32Console final : public ConsoleServices {
  public:
   Handle GetStdHandle(int32_t which) override {
-    // A process started without one of its standard handles gets NULL here,
-    // not INVALID_HANDLE_VALUE; the streams then learn from GetFileType
-    // that it is no file, exactly as the system would tell them.
+    // A process started without one of its standard handles may get NULL
+    // here rather than INVALID_HANDLE_VALUE; it is passed on as it is, and
+    // the GetFileType or ReadFile on it then fails as the system decides.
     return FromNative(::GetStdHandle(static_cast<DWORD>(which)));
   }
 

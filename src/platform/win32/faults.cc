@@ -55,6 +55,8 @@ alignas(16) unsigned char fault_stack[kFaultStackSize];
 
 FaultRaiser fault_raiser = nullptr;
 PVOID handler_handle = nullptr;
+// The thread whose faults are raised; the one stack of the trampoline is its.
+DWORD fault_thread = 0;
 
 // The program's own image. Only a fault inside it is turned into a throw:
 // only its code has the unwind tables that a throw needs, and faults inside
@@ -97,6 +99,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD* exception = pointers->ExceptionRecord;
   CONTEXT* context = pointers->ContextRecord;
   if (passing_to_system || fault_raiser == nullptr ||
+      ::GetCurrentThreadId() != fault_thread ||
       !IsHardwareFault(exception->ExceptionCode)) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
@@ -146,6 +149,7 @@ void NoteImageBounds() {
 
 bool InstallFaultHandlers(FaultRaiser raiser) {
   NoteImageBounds();
+  fault_thread = ::GetCurrentThreadId();
   fault_raiser = raiser;
   passing_to_system = false;
   if (handler_handle == nullptr) {
