@@ -22,6 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mconsole")
+# The compiler's own static libraries bring debug sections along; a release
+# program ships without them.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # A wine prefix of the build's own, so that the tests touch nothing in the
 # user's home; the build initialises it once (tests/CMakeLists.txt).
