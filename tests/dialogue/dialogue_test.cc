@@ -70,19 +70,23 @@ TEST_F(DialogueTest, OnAConsoleEachStatementIsWrittenAtItsEnd) {
 
 TEST_F(DialogueTest,
        RedirectedOutputGoesInOneWriteAtShutDownAllocatingNothing) {
-  console_.SetAllFileTypes(FileType::kPipe);
-  console_.QueueInput("3 4.5\r\n\r\n");
-  const uint64_t allocations = runtime::AllocationCount();
-  RunDialogue();
-  EXPECT_EQ(runtime::AllocationCount(), allocations);
-  EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 0u);
+  for (const FileType type : {FileType::kPipe, FileType::kDisk}) {
+    test_support::FakeConsole console;
+    test_support::ScopedFakeConsole installed(console);
+    console.SetAllFileTypes(type);
+    console.QueueInput("3 4.5\r\n\r\n");
+    const uint64_t allocations = runtime::AllocationCount();
+    RunDialogue();
+    EXPECT_EQ(runtime::AllocationCount(), allocations);
+    EXPECT_EQ(console.CountOf(CallKind::kWriteFile), 0u);
 
-  runtime::FinishCoreStep();
-  const auto writes = console_.Writes(kFakeStdOut);
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0], kPrompt + "Nejvetsi z cisel 3.000 4.500 je 4.500\r\n");
-  for (const auto& read : console_.CallsOf(CallKind::kReadFile)) {
-    EXPECT_LE(read.size, 128u);
+    runtime::FinishCoreStep();
+    const auto writes = console.Writes(kFakeStdOut);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], kPrompt + "Nejvetsi z cisel 3.000 4.500 je 4.500\r\n");
+    for (const auto& read : console.CallsOf(CallKind::kReadFile)) {
+      EXPECT_LE(read.size, 128u);
+    }
   }
 }
 
