@@ -17,8 +17,9 @@ uint32_t OemCodePage();
 
 // Converts length UTF-16 units of text into bytes of code_page, writing at
 // most capacity bytes to out, and returns the number of bytes written. A
-// character the code page lacks becomes the system's substitute for it ("?").
-// An unpaired surrogate counts as a character the code page lacks. The whole
+// character the code page lacks becomes the system's substitute for it: "?"
+// on POSIX; on Windows its best fit ("c" for "č" in 1252) or its default
+// character, and U+FFFD for an unpaired surrogate in UTF-8. The whole
 // text is converted when capacity is at least kMaxBytesPerUtf16Unit * length.
 size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                       uint8_t* out, size_t capacity);
