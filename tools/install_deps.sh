@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake make g++)
-windows=0
+windows_packages=()
 for option in "$@"; do
   case "$option" in
     --tests)
@@ -16,8 +16,8 @@ for option in "$@"; do
     --windows)
       windows=1
       # googletest: its sources, which the Windows build compiles itself.
-      packages+=(wine wine32:i386 g++-mingw-w64-i686 binutils-mingw-w64-i686
-                 googletest python3)
+      windows_packages+=(wine wine32:i386 g++-mingw-w64-i686
+                         binutils-mingw-w64-i686 googletest python3)
       ;;
     *)
       echo "usage: $0 [--tests] [--windows]" >&2
@@ -26,20 +26,33 @@ for option in "$@"; do
   esac
 done
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-    grep -q "install ok installed" || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+missing_windows=()
+for package in "${windows_packages[@]}"; do
+  installed "$package" || missing_windows+=("$package")
+done
+[[ ${#missing[@]} -eq 0 && ${#missing_windows[@]} -eq 0 ]] && exit 0
 
 as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
 # wine32 is an i386 package: the architecture must be known to apt first.
-if [[ $windows -eq 1 ]] &&
+if [[ ${#missing_windows[@]} -gt 0 ]] &&
    ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q \
-  --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q \
+    --no-install-recommends "${missing[@]}"
+fi
+# wine with what it recommends, as it is used and tested.
+if [[ ${#missing_windows[@]} -gt 0 ]]; then
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q \
+    "${missing_windows[@]}"
+fi
