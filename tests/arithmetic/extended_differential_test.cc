@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arithmetic/operand_generator.h"
@@ -112,7 +113,9 @@ TEST_P(BinaryDifferentialTest, MatchesTheUnit) {
     OperandGenerator generator(kSeed);
     Mismatches mismatches;
     for (int i = 0; i < kPairs; ++i) {
-      auto [a, b] = generator.Pair(c.relation);
+      // Plain variables, not a structured binding: lambdas capture them.
+      Extended a, b;
+      std::tie(a, b) = generator.Pair(c.relation);
       if (generator.Chance(50)) std::swap(a, b);
       mismatches.Check([&] { return Text(a) + " " + c.name + " " + Text(b); },
                        c.oracle(a, b),
@@ -132,7 +135,8 @@ TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
   OperandGenerator generator(kSeed + 1);
   Mismatches mismatches;
   for (int i = 0; i < kPairs; ++i) {
-    auto [a, b] = generator.Pair(OperandGenerator::Relation::kAdd);
+    Extended a, b;
+    std::tie(a, b) = generator.Pair(OperandGenerator::Relation::kAdd);
     if (generator.Chance(10)) b = a;
     if (generator.Chance(5)) b = Negate(a);
     const X87Result<test_support::X87Ordering> expected =
