@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake make g++)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
-             libclang-rt-14-dev valgrind python3)
+             libclang-rt-14-dev valgrind python3 binutils-mingw-w64-i686)
 fi
 
 missing=()

@@ -2,6 +2,6 @@
 
 namespace nejvetsi::runtime {
 
-thread_local int32_t IoStatus = 0;
+constinit thread_local int32_t IoStatus = 0;
 
 }  // namespace nejvetsi::runtime

@@ -15,7 +15,11 @@ inline constexpr int32_t kIoNotOpenForInput = 104;
 inline constexpr int32_t kIoNotOpenForOutput = 105;
 inline constexpr int32_t kIoInvalidNumericInput = 106;
 
-extern thread_local int32_t IoStatus;
+// constinit: users know it needs no dynamic initialisation, so an access is a
+// plain thread-local load, with no call of a weak initialisation function
+// (whose check, after the linker rewrites the access, the sanitizer build
+// misreads as a null pointer).
+extern constinit thread_local int32_t IoStatus;
 
 }  // namespace nejvetsi::runtime
 

@@ -1,10 +1,95 @@
 #include "runtime/resource_module.h"
 
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/language_files.h"
+
 namespace nejvetsi::runtime {
+namespace {
 
-// No language files yet: the program's own texts are used.
-bool LookUpLanguageText(uint16_t, std::u16string*) { return false; }
+using platform::LanguageFile;
+using platform::Path;
+using platform::PathChar;
 
-void FreeResourceModule() {}
+struct ResourceModule {
+  bool looked_up = false;
+  std::unique_ptr<LanguageFile> language_file;
+};
+
+// Never destroyed, so no lookup made while the process ends can meet it gone;
+// FreeResourceModule frees the file itself.
+ResourceModule& Module() {
+  static auto* module = new ResourceModule;
+  return *module;
+}
+
+constexpr PathChar kSeparators[] = {PathChar('/'), PathChar('\\'), PathChar(0)};
+
+// The program's path up to and with the "." that starts its extension, or
+// nothing when the file name has none. Only the file name is searched, after
+// the last '/' or '\\', so a dot in a folder name never counts and every
+// candidate lies in the program's own folder.
+std::basic_string_view<PathChar> StemWithDot(const Path& program) {
+  size_t name = program.find_last_of(kSeparators);
+  name = name == Path::npos ? 0 : name + 1;
+  size_t dot = program.rfind(PathChar('.'));
+  if (dot == Path::npos || dot < name) return {};
+  return std::basic_string_view<PathChar>(program).substr(0, dot + 1);
+}
+
+// The extensions to try, in order, each tried once: the suffix setting, the
+// language abbreviation, its first two letters.
+std::vector<std::string> Extensions(const Path& program) {
+  std::vector<std::string> extensions;
+  auto add = [&extensions](std::string extension) {
+    if (!platform::IsLanguageSuffix(extension)) return;
+    for (const std::string& seen : extensions) {
+      if (seen == extension) return;
+    }
+    extensions.push_back(std::move(extension));
+  };
+  add(platform::LanguageSuffixSetting(program));
+  std::string abbreviation = platform::LanguageAbbreviation();
+  add(abbreviation);
+  add(abbreviation.substr(0, 2));
+  return extensions;
+}
+
+std::unique_ptr<LanguageFile> FindLanguageFile() {
+  Path program = platform::ProgramPath();
+  auto stem = StemWithDot(program);
+  if (stem.empty()) return nullptr;
+  for (const std::string& extension : Extensions(program)) {
+    Path candidate(stem);
+    // The extension is ASCII, the same characters in either kind of path.
+    for (char c : extension) candidate += static_cast<PathChar>(c);
+    // A file that is there but is no resource file is passed over.
+    if (auto file = LanguageFile::Load(candidate)) return file;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A text that the loaded file lacks (or holds empty: a string table cannot
+// tell the two apart) falls back to the program's own text, on both builds,
+// so a partly translated file never blanks a message.
+bool LookUpLanguageText(uint16_t id, std::u16string* text) {
+  ResourceModule& module = Module();
+  if (!module.looked_up) {
+    module.looked_up = true;
+    module.language_file = FindLanguageFile();
+  }
+  return module.language_file != nullptr &&
+         module.language_file->FindString(id, text);
+}
+
+void FreeResourceModule() {
+  ResourceModule& module = Module();
+  module.looked_up = true;
+  module.language_file.reset();
+}
 
 }  // namespace nejvetsi::runtime

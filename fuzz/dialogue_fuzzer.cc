@@ -1,0 +1,75 @@
+// The dialogue over arbitrary input bytes, on the fake console with
+// standard output on a pipe: it must end, and the output must be the prompt
+// followed by the result line or by one error line, whatever the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dialogue/dialogue.h"
+#include "runtime/exception_classes.h"
+#include "runtime/exception_setup.h"
+#include "runtime/run_errors.h"
+#include "runtime/startup.h"
+#include "support/fake_console.h"
+#include "textio/fpu.h"
+
+namespace {
+
+using nejvetsi::test_support::FakeConsole;
+using nejvetsi::test_support::ScopedFakeConsole;
+namespace runtime = nejvetsi::runtime;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsOneLine(std::string_view text) {
+  return text.size() >= 2 && text.substr(text.size() - 2) == "\r\n" &&
+         text.find('\n') == text.size() - 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = [] {
+    runtime::LoadRunErrorMessages();
+    runtime::InitExceptions();
+    return true;
+  }();
+  (void)started;
+  nejvetsi::textio::ResetFpu();
+
+  FakeConsole console;
+  console.SetAllFileTypes(nejvetsi::platform::FileType::kPipe);
+  ScopedFakeConsole installed(console);
+  // Fed in pieces of up to 128 bytes, as a pipe might deliver them.
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  for (size_t at = 0; at < input.size(); at += 128) {
+    console.QueueInput(input.substr(at, 128));
+  }
+
+  bool escaped = false;
+  try {
+    nejvetsi::dialogue::RunDialogue();
+  } catch (const runtime::RaisedException& raised) {
+    // Only the handler's own check can let an exception out: a code left
+    // pending from before another exception.
+    escaped = true;
+    runtime::FreeObject(raised.object);
+  }
+  runtime::FinishCoreStep();
+
+  const std::string output = console.Output();
+  constexpr std::string_view kPrompt = "Zadej 2 cisla: ";
+  if (!StartsWith(output, kPrompt)) std::abort();
+  const std::string_view line = std::string_view(output).substr(kPrompt.size());
+  if (!IsOneLine(line)) std::abort();
+  const bool result_line = StartsWith(line, "Nejvetsi z cisel ");
+  const bool error_line =
+      StartsWith(line, "EInOutError: ") || StartsWith(line, "EOverflow: ");
+  if (result_line == error_line) std::abort();
+  if (escaped && !StartsWith(line, "EOverflow: ")) std::abort();
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "dialogue/dialogue.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "runtime/exception_classes.h"
+#include "runtime/exception_handling.h"
+#include "runtime/io_errors.h"
+#include "textio/extended_arithmetic.h"
+#include "textio/real_io.h"
+#include "textio/text_stream.h"
+
+namespace nejvetsi::dialogue {
+namespace {
+
+using textio::ConsoleIn;
+using textio::ConsoleOut;
+using textio::Extended;
+
+// Each number is shown with three decimals at the least width.
+constexpr int32_t kWidth = 1;
+constexpr int32_t kDecimals = 3;
+
+// The store of a read value into its double, with the wait that makes a
+// value beyond the double range trap here, before anything else happens.
+double StoreDouble(Extended value) {
+  return std::bit_cast<double>(textio::NarrowToDouble(value));
+}
+
+Extended Widen(double value) {
+  return textio::WidenDouble(std::bit_cast<uint64_t>(value));
+}
+
+void Steps() {
+  textio::WriteText(ConsoleOut, u"Zadej 2 cisla: ");
+  textio::FlushText(ConsoleOut);
+  runtime::CheckIo();
+
+  // One statement: a malformed first number leaves 106 pending, yet the
+  // second read and the line skip still run before the check.
+  const double first = StoreDouble(textio::ReadReal(ConsoleIn));
+  const double second = StoreDouble(textio::ReadReal(ConsoleIn));
+  textio::SkipLine(ConsoleIn);
+  runtime::CheckIo();
+
+  const double larger = Max(first, second);
+
+  textio::WriteText(ConsoleOut, u"Nejvetsi z cisel ");
+  textio::WriteReal(ConsoleOut, Widen(first), kWidth, kDecimals);
+  textio::WriteChar(ConsoleOut, u' ');
+  textio::WriteReal(ConsoleOut, Widen(second), kWidth, kDecimals);
+  textio::WriteText(ConsoleOut, u" je ");
+  textio::WriteReal(ConsoleOut, Widen(larger), kWidth, kDecimals);
+  textio::EndLine(ConsoleOut);
+  runtime::CheckIo();
+
+  textio::SkipLine(ConsoleIn);
+  runtime::CheckIo();
+}
+
+void ReportLine(const runtime::Exception& exception) {
+  textio::WriteText(ConsoleOut, exception.ClassName());
+  textio::WriteText(ConsoleOut, u": ");
+  textio::WriteText(ConsoleOut, exception.Message());
+  textio::EndLine(ConsoleOut);
+  runtime::CheckIo();
+}
+
+}  // namespace
+
+double Max(double first, double second) {
+  return textio::Compare(Widen(first), Widen(second)) ==
+                 textio::Ordering::kGreater
+             ? first
+             : second;
+}
+
+void RunDialogue() {
+  runtime::TryExcept<runtime::Exception>(Steps, ReportLine);
+}
+
+}  // namespace nejvetsi::dialogue

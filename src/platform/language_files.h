@@ -1,0 +1,65 @@
+// What the resource module needs of the system to find a language file: the
+// program's own path, the user's language abbreviation, the language suffix
+// setting, and the loading of a resource file as data. The Windows calls they
+// stand for are GetModuleFileNameW, GetLocaleInfoW(LOCALE_SABBREVLANGNAME),
+// the Software\Nejvetsi\Locales registry value (HKEY_CURRENT_USER, then
+// HKEY_LOCAL_MACHINE), and LoadLibraryExW(LOAD_LIBRARY_AS_DATAFILE),
+// LoadStringW and FreeLibrary.
+#ifndef NEJVETSI_PLATFORM_LANGUAGE_FILES_H_
+#define NEJVETSI_PLATFORM_LANGUAGE_FILES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace nejvetsi::platform {
+
+// A path in the system's own form: UTF-16 for the wide Windows calls, bytes
+// on POSIX. The resource module only looks for and appends ASCII characters,
+// which are the same unit in both.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+using Path = std::basic_string<PathChar>;
+
+// The full path of the running program's file; empty when the system cannot
+// tell.
+Path ProgramPath();
+
+// The user's language as the three-letter abbreviation of Windows (ENU, CSY,
+// ...), in uppercase ASCII. It may be shorter where the system knows only a
+// two-letter language code, and is empty when it knows none.
+std::string LanguageAbbreviation();
+
+// The language suffix set for the program at program_path, which names the
+// file to try first; empty when none is set. Whatever the setting holds, the
+// answer is 1 to 4 ASCII letters or digits or empty, so it can never lead a
+// file name out of the program's folder.
+std::string LanguageSuffixSetting(const Path& program_path);
+
+// A language resource file: a Windows resource DLL loaded as data, from which
+// only its string table is read. The same file serves both builds.
+class LanguageFile {
+ public:
+  virtual ~LanguageFile() = default;  // frees the file
+
+  // The file at path, or nullptr when it does not load: missing, not a
+  // regular file, unreadable, too large, or not a resource file.
+  static std::unique_ptr<LanguageFile> Load(const Path& path);
+
+  // The string with this id. false when the file has none, which a string
+  // table cannot tell from an empty string (LoadStringW answers 0 for
+  // both); *text is then left as it was.
+  virtual bool FindString(uint16_t id, std::u16string* text) const = 0;
+};
+
+// True for 1 to 4 ASCII letters or digits: what may follow the program's
+// name and its "." as the extension of a language file.
+bool IsLanguageSuffix(std::string_view suffix);
+
+}  // namespace nejvetsi::platform
+
+#endif  // NEJVETSI_PLATFORM_LANGUAGE_FILES_H_

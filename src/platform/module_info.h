@@ -1,0 +1,47 @@
+// The module (the program's file or a shared library) that holds an address,
+// as VirtualQuery and GetModuleFileNameW tell it on Windows.
+#ifndef NEJVETSI_PLATFORM_MODULE_INFO_H_
+#define NEJVETSI_PLATFORM_MODULE_INFO_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nejvetsi::platform {
+
+inline constexpr size_t kMaxModulePath = 1024;
+
+struct ModuleInfo {
+  uintptr_t allocation_base = 0;  // where the module's mapping starts
+  size_t path_length = 0;         // UTF-16 units in path, cut at the buffer
+  char16_t path[kMaxModulePath] = {};
+};
+
+// The module whose allocation holds address, with its full file path. false
+// when the address lies in no module or the system gives no file name for it.
+bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info);
+
+// The running program's own module.
+bool FindProgramModule(ModuleInfo* info);
+
+// Whether c ends the folder part of a module path: '/' on POSIX; backslash
+// or colon on Windows.
+inline bool IsPathSeparator(char16_t c) {
+#ifdef _WIN32
+  return c == u'\\' || c == u':';
+#else
+  return c == u'/';
+#endif
+}
+
+// The offset in path of the file name after the last separator.
+inline size_t FileNameStart(const char16_t* path, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (IsPathSeparator(path[i])) start = i + 1;
+  }
+  return start;
+}
+
+}  // namespace nejvetsi::platform
+
+#endif  // NEJVETSI_PLATFORM_MODULE_INFO_H_

@@ -1,0 +1,95 @@
+#include "platform/posix/charset_name.h"
+
+#include <cstdio>
+
+#include "platform/code_page.h"
+
+namespace nejvetsi::platform::posix {
+namespace {
+
+// Windows numbers the ISO 8859 parts 28591 to 28606.
+constexpr uint32_t kIsoCodePageBase = 28590;
+
+struct NamedCodePage {
+  std::string_view name;  // upper case, without '-' and '_'
+  uint32_t code_page;
+};
+
+constexpr NamedCodePage kNamedCodePages[] = {
+    {"UTF8", kCodePageUtf8},
+    {"ASCII", kCodePageAscii},
+    {"USASCII", kCodePageAscii},
+    {"ANSIX3.41968", kCodePageAscii},
+    {"ISO88591", 28591},
+    {"ISO88592", 28592},
+    {"ISO88593", 28593},
+    {"ISO88594", 28594},
+    {"ISO88595", 28595},
+    {"ISO88596", 28596},
+    {"ISO88597", 28597},
+    {"ISO88598", 28598},
+    {"ISO88599", 28599},
+    {"ISO885910", 28600},
+    {"ISO885911", 28601},
+    {"ISO885913", 28603},
+    {"ISO885914", 28604},
+    {"ISO885915", 28605},
+    {"ISO885916", 28606},
+    {"CP1250", 1250},
+    {"CP1251", 1251},
+    {"CP1252", 1252},
+    {"CP1253", 1253},
+    {"CP1254", 1254},
+    {"CP1255", 1255},
+    {"CP1256", 1256},
+    {"CP1257", 1257},
+    {"CP1258", 1258},
+    {"WINDOWS1250", 1250},
+    {"WINDOWS1251", 1251},
+    {"WINDOWS1252", 1252},
+    {"WINDOWS1253", 1253},
+    {"WINDOWS1254", 1254},
+    {"WINDOWS1255", 1255},
+    {"WINDOWS1256", 1256},
+    {"WINDOWS1257", 1257},
+    {"WINDOWS1258", 1258},
+};
+
+// Longer than any name in the table: a longer name matches none.
+constexpr size_t kMaxNormalizedName = 16;
+
+char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+uint32_t CodePageFromCharsetName(std::string_view name) {
+  char normalized[kMaxNormalizedName];
+  size_t length = 0;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    if (length == kMaxNormalizedName) return kCodePageAscii;
+    normalized[length++] = ToUpper(c);
+  }
+  const std::string_view key(normalized, length);
+  for (const NamedCodePage& entry : kNamedCodePages) {
+    if (entry.name == key) return entry.code_page;
+  }
+  return kCodePageAscii;
+}
+
+void CharsetNameOfCodePage(uint32_t code_page, char* out) {
+  if (code_page == kCodePageUtf8) {
+    std::snprintf(out, kCharsetNameCapacity, "UTF-8");
+  } else if (code_page == kCodePageAscii) {
+    std::snprintf(out, kCharsetNameCapacity, "ASCII");
+  } else if (code_page > kIsoCodePageBase &&
+             code_page <= kIsoCodePageBase + 16) {
+    std::snprintf(out, kCharsetNameCapacity, "ISO-8859-%u",
+                  static_cast<unsigned>(code_page - kIsoCodePageBase));
+  } else {
+    std::snprintf(out, kCharsetNameCapacity, "CP%u",
+                  static_cast<unsigned>(code_page));
+  }
+}
+
+}  // namespace nejvetsi::platform::posix

@@ -1,0 +1,147 @@
+// Code pages on POSIX: the locale's character set stands for the ANSI code
+// page. UTF-8 and ASCII, the usual ones, are converted here directly; iconv
+// does the others.
+#include "platform/code_page.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/posix/charset_name.h"
+#include "platform/posix/iconv_conversion.h"
+
+namespace nejvetsi::platform {
+namespace {
+
+constexpr uint8_t kSubstitute = '?';
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// A surrogate pair at text[i] counts as one character, a lone surrogate as
+// one the code page lacks.
+bool IsPairAt(const char16_t* text, size_t i, size_t length) {
+  return IsHighSurrogate(text[i]) && i + 1 < length &&
+         IsLowSurrogate(text[i + 1]);
+}
+
+size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
+              size_t capacity) {
+  size_t written = 0;
+  size_t i = 0;
+  while (i < length) {
+    const char16_t unit = text[i];
+    uint8_t bytes[4];
+    size_t count;
+    size_t units = 1;
+    if (unit < 0x80) {
+      bytes[0] = static_cast<uint8_t>(unit);
+      count = 1;
+    } else if (unit < 0x800) {
+      bytes[0] = static_cast<uint8_t>(0xC0 | (unit >> 6));
+      bytes[1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+      count = 2;
+    } else if (IsPairAt(text, i, length)) {
+      const uint32_t code_point =
+          0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+          (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+      bytes[0] = static_cast<uint8_t>(0xF0 | (code_point >> 18));
+      bytes[1] = static_cast<uint8_t>(0x80 | ((code_point >> 12) & 0x3F));
+      bytes[2] = static_cast<uint8_t>(0x80 | ((code_point >> 6) & 0x3F));
+      bytes[3] = static_cast<uint8_t>(0x80 | (code_point & 0x3F));
+      count = 4;
+      units = 2;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      bytes[0] = kSubstitute;
+      count = 1;
+    } else {
+      bytes[0] = static_cast<uint8_t>(0xE0 | (unit >> 12));
+      bytes[1] = static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F));
+      bytes[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+      count = 3;
+    }
+    if (capacity - written < count) break;
+    for (size_t k = 0; k < count; ++k) out[written++] = bytes[k];
+    i += units;
+  }
+  return written;
+}
+
+size_t ToAscii(const char16_t* text, size_t length, uint8_t* out,
+               size_t capacity) {
+  size_t written = 0;
+  size_t i = 0;
+  while (i < length && written < capacity) {
+    const char16_t unit = text[i];
+    out[written++] = unit < 0x80 ? static_cast<uint8_t>(unit) : kSubstitute;
+    i += IsPairAt(text, i, length) ? 2 : 1;
+  }
+  return written;
+}
+
+// The locale name that setlocale(LC_CTYPE, "") would take: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
+std::string_view CtypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// The character set named in a locale name such as cs_CZ.UTF-8 or
+// de_DE.ISO-8859-1@euro; empty when the name gives none.
+std::string_view NamedCharset(std::string_view locale_name) {
+  const size_t dot = locale_name.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view charset = locale_name.substr(dot + 1);
+  return charset.substr(0, charset.find('@'));
+}
+
+uint32_t LocaleCodePage() {
+  // Most names say their character set, or are the C locale, whose set is
+  // ASCII; only for the others are the locale's own data loaded, which costs
+  // more than the whole dialogue.
+  const std::string_view name = CtypeLocaleName();
+  if (name == "C" || name == "POSIX") return kCodePageAscii;
+  const std::string_view charset = NamedCharset(name);
+  if (!charset.empty()) return posix::CodePageFromCharsetName(charset);
+
+  // The character set that setlocale(LC_CTYPE, "") would select, asked for
+  // without changing the process's own locale.
+  const locale_t locale =
+      newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return kCodePageAscii;
+  const uint32_t code_page =
+      posix::CodePageFromCharsetName(nl_langinfo_l(CODESET, locale));
+  freelocale(locale);
+  return code_page;
+}
+
+}  // namespace
+
+uint32_t AnsiCodePage() {
+  static const uint32_t code_page = LocaleCodePage();
+  return code_page;
+}
+
+uint32_t OemCodePage() { return AnsiCodePage(); }
+
+size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
+                      uint8_t* out, size_t capacity) {
+  if (code_page == kCodePageUtf8) return ToUtf8(text, length, out, capacity);
+  if (code_page != kCodePageAscii) {
+    size_t written;
+    if (posix::IconvToCodePage(code_page, text, length, out, capacity,
+                               &written)) {
+      return written;
+    }
+  }
+  // ASCII, and any code page iconv does not know: plain ASCII is the part
+  // every code page shares.
+  return ToAscii(text, length, out, capacity);
+}
+
+}  // namespace nejvetsi::platform

@@ -1,0 +1,77 @@
+#include "platform/posix/locale_abbreviation.h"
+
+#include <cstdlib>
+
+namespace nejvetsi::platform {
+namespace {
+
+struct LocaleAbbreviation {
+  std::string_view locale;  // language_TERRITORY
+  std::string_view abbreviation;
+};
+
+// The abbreviations Windows gives these locales.
+constexpr LocaleAbbreviation kAbbreviations[] = {
+    {"en_US", "ENU"}, {"en_GB", "ENG"}, {"en_AU", "ENA"}, {"en_CA", "ENC"},
+    {"en_NZ", "ENZ"}, {"en_IE", "ENI"}, {"cs_CZ", "CSY"}, {"sk_SK", "SKY"},
+    {"pl_PL", "PLK"}, {"hu_HU", "HUN"}, {"de_DE", "DEU"}, {"de_AT", "DEA"},
+    {"de_CH", "DES"}, {"fr_FR", "FRA"}, {"fr_BE", "FRB"}, {"fr_CA", "FRC"},
+    {"fr_CH", "FRS"}, {"it_IT", "ITA"}, {"es_ES", "ESN"}, {"es_MX", "ESM"},
+    {"pt_BR", "PTB"}, {"pt_PT", "PTG"}, {"nl_NL", "NLD"}, {"nl_BE", "NLB"},
+    {"sv_SE", "SVE"}, {"da_DK", "DAN"}, {"nb_NO", "NOR"}, {"fi_FI", "FIN"},
+    {"ru_RU", "RUS"}, {"uk_UA", "UKR"}, {"bg_BG", "BGR"}, {"hr_HR", "HRV"},
+    {"sl_SI", "SLV"}, {"ro_RO", "ROM"}, {"el_GR", "ELL"}, {"tr_TR", "TRK"},
+    {"et_EE", "ETI"}, {"lv_LV", "LVI"}, {"lt_LT", "LTH"}, {"he_IL", "HEB"},
+    {"ja_JP", "JPN"}, {"ko_KR", "KOR"}, {"zh_CN", "CHS"}, {"zh_TW", "CHT"},
+};
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char ToLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+bool IsPosixLocale(std::string_view part) {
+  return part == "C" || part == "POSIX";
+}
+
+}  // namespace
+
+std::string AbbreviationOfLocale(std::string_view locale_name) {
+  std::string_view name =
+      locale_name.substr(0, locale_name.find_first_of(".@"));
+  if (IsPosixLocale(name)) return "ENU";
+  std::string_view language = name.substr(0, name.find('_'));
+  std::string_view territory =
+      language.size() < name.size() ? name.substr(language.size() + 1) : "";
+  if (language.size() < 2 || language.size() > 3) return "";
+  std::string key;
+  for (char c : language) {
+    if (!IsAsciiLetter(c)) return "";
+    key += ToLower(c);
+  }
+  std::string two_letters;
+  if (language.size() == 2) {
+    two_letters = {ToUpper(key[0]), ToUpper(key[1])};
+  }
+  if (territory.size() == 2 && IsAsciiLetter(territory[0]) &&
+      IsAsciiLetter(territory[1])) {
+    key += '_';
+    key += ToUpper(territory[0]);
+    key += ToUpper(territory[1]);
+    for (const LocaleAbbreviation& entry : kAbbreviations) {
+      if (entry.locale == key) return std::string(entry.abbreviation);
+    }
+  }
+  return two_letters;
+}
+
+std::string MessagesLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+}  // namespace nejvetsi::platform

@@ -1,0 +1,25 @@
+// The Windows language abbreviation (LOCALE_SABBREVLANGNAME) of a POSIX
+// locale name such as cs_CZ.UTF-8: the stand-in for GetLocaleInfoW where the
+// system knows locales only by name.
+#ifndef NEJVETSI_PLATFORM_POSIX_LOCALE_ABBREVIATION_H_
+#define NEJVETSI_PLATFORM_POSIX_LOCALE_ABBREVIATION_H_
+
+#include <string>
+#include <string_view>
+
+namespace nejvetsi::platform {
+
+// locale_name has the form language[_territory][.codeset][@modifier]. The C
+// and POSIX locales count as en_US (ENU). A language and territory in the
+// table give their abbreviation; any other locale gives its two-letter
+// language code in uppercase, and one without such a code gives "".
+std::string AbbreviationOfLocale(std::string_view locale_name);
+
+// The name of the locale that governs messages, by the POSIX precedence:
+// LC_ALL, then LC_MESSAGES, then LANG, the first that is set and not empty;
+// "C" when none is.
+std::string MessagesLocaleName();
+
+}  // namespace nejvetsi::platform
+
+#endif  // NEJVETSI_PLATFORM_POSIX_LOCALE_ABBREVIATION_H_

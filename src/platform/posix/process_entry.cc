@@ -1,0 +1,50 @@
+#include "platform/process_entry.h"
+
+#include <fcntl.h>
+#include <signal.h>
+
+#include "platform/posix/std_handles.h"
+
+namespace nejvetsi::platform {
+namespace {
+
+enum class FdState : unsigned char { kUnknown, kOpen, kMissing };
+
+// Indexed by fd. kUnknown until StartPlatform has looked.
+FdState std_fd_state[3] = {FdState::kUnknown, FdState::kUnknown,
+                           FdState::kUnknown};
+
+bool FdOpenNow(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+}  // namespace
+
+void StartPlatform() {
+  for (int fd = 0; fd < 3; ++fd) {
+    std_fd_state[fd] = FdOpenNow(fd) ? FdState::kOpen : FdState::kMissing;
+  }
+  // A gone reader must come back from write() as EPIPE, which the streams
+  // report like any other failed write.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+namespace posix {
+
+bool StdFdAvailable(int fd) {
+  if (fd < 0 || fd > 2) return false;
+  switch (std_fd_state[fd]) {
+    case FdState::kOpen:
+      return true;
+    case FdState::kMissing:
+      return false;
+    case FdState::kUnknown:
+      break;
+  }
+  return FdOpenNow(fd);
+}
+
+void ForgetStdFd(int fd) {
+  if (fd >= 0 && fd <= 2) std_fd_state[fd] = FdState::kMissing;
+}
+
+}  // namespace posix
+}  // namespace nejvetsi::platform

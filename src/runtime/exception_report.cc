@@ -1,0 +1,49 @@
+#include "runtime/exception_report.h"
+
+#include "platform/code_page.h"
+#include "platform/console_io.h"
+#include "platform/process_exit.h"
+#include "runtime/exception_report_text.h"
+#include "runtime/io_errors.h"
+#include "textio/text_stream.h"
+
+namespace nejvetsi::runtime {
+namespace {
+
+[[noreturn]] void ExitAtOnce(int32_t exit_code) {
+  platform::ExitProcess(static_cast<uint32_t>(exit_code));
+}
+
+}  // namespace
+
+UnhandledHookFunction UnhandledHook = nullptr;
+EndProcessFunction EndProcessHook = &ExitAtOnce;
+
+void ShowExceptionReport(const TObject& object, uintptr_t address) {
+  ExceptionReportText report;
+  FormatExceptionReport(object, address, &report);
+
+  // What the dialogue wrote comes before the report.
+  textio::ForceFlush(textio::ConsoleOut);
+  CheckIo();
+
+  uint8_t bytes[kExceptionReportCapacity * platform::kMaxBytesPerUtf16Unit];
+  const size_t count =
+      platform::WideToCodePage(platform::OemCodePage(), report.text,
+                               report.length, bytes, sizeof(bytes));
+  platform::ConsoleServices& console = platform::Console();
+  const platform::Handle error =
+      console.GetStdHandle(platform::kStdErrorHandle);
+  static constexpr uint8_t kLineEnd[] = {'\r', '\n'};
+  uint32_t written = 0;
+  console.WriteFile(error, bytes, static_cast<uint32_t>(count), &written);
+  console.WriteFile(error, kLineEnd, sizeof(kLineEnd), &written);
+}
+
+void ReportUnhandledException(TObject* object, uintptr_t address) {
+  if (object != nullptr) ShowExceptionReport(*object, address);
+  EndProcessHook(1);
+  ExitAtOnce(1);
+}
+
+}  // namespace nejvetsi::runtime

@@ -1,0 +1,34 @@
+// The report of an exception that escaped every handler, and the
+// UnhandledHook that the top-level handler calls with it.
+#ifndef NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_
+#define NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_
+
+#include <cstdint>
+
+#include "runtime/exception_classes.h"
+
+namespace nejvetsi::runtime {
+
+// Hands what waits in ConsoleOut to the system and checks it (a failure
+// raises the new I/O exception instead), then writes the report
+// (FormatExceptionReport) in the OEM code page to the standard error handle,
+// followed by CR LF. The writes' results are not looked at.
+void ShowExceptionReport(const TObject& object, uintptr_t address);
+
+// The UnhandledHook: ShowExceptionReport, then the end of the process with
+// exit code 1 through EndProcessHook. When the report's flush fails, the new
+// I/O exception leaves this instead, and the top-level handler reports that
+// one in its turn.
+[[noreturn]] void ReportUnhandledException(TObject* object, uintptr_t address);
+
+using UnhandledHookFunction = void (*)(TObject* object, uintptr_t address);
+extern UnhandledHookFunction UnhandledHook;
+
+// How UnhandledHook ends the process: start-up puts EndProcess here. Until
+// then the process ends at once with the code. It must not return.
+using EndProcessFunction = void (*)(int32_t exit_code);
+extern EndProcessFunction EndProcessHook;
+
+}  // namespace nejvetsi::runtime
+
+#endif  // NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_

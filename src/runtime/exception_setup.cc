@@ -1,0 +1,24 @@
+#include "runtime/exception_setup.h"
+
+#include "runtime/exception_report.h"
+#include "runtime/run_errors.h"
+#include "runtime/system_exception_classes.h"
+
+namespace nejvetsi::runtime {
+
+void InitExceptions() {
+  MakeHeapExceptionObjects();
+  ErrorHook = &RaiseRunErrorObject;
+  UnhandledHook = &ReportUnhandledException;
+  SystemExceptionHook.class_of = &SystemExceptionClass;
+  SystemExceptionHook.make = &MakeSystemException;
+}
+
+void DoneExceptions() {
+  FreeHeapExceptionObjects();
+  ErrorHook = nullptr;
+  UnhandledHook = nullptr;
+  SystemExceptionHook = SystemExceptionHookFunctions();
+}
+
+}  // namespace nejvetsi::runtime

@@ -1,0 +1,73 @@
+#include "runtime/message_texts.h"
+
+#include "runtime/resource_module.h"
+
+namespace nejvetsi::runtime {
+namespace {
+
+struct MessageText {
+  uint16_t id;
+  const char16_t* text;
+};
+
+// Ordered by id.
+constexpr MessageText kMessageTexts[] = {
+    {65441, u"Invalid file name - %s"},
+    {65488, u"Invalid variant operation"},
+    {65489, u"Invalid argument"},
+    {65490, u"External exception %x"},
+    {65491, u"Assertion failed"},
+    {65492, u"Interface not supported"},
+    {65493, u"Exception in safecall method"},
+    {65494, u"Object lock not owned"},
+    {65495, u"Monitor support function not initialized"},
+    {65498, u"Access violation at address %p in module '%s'. %s of address %p"},
+    {65504, u"Invalid class typecast"},
+    {65505, u"Access violation at address %p. %s of address %p"},
+    {65506, u"Access violation"},
+    {65507, u"Stack overflow"},
+    {65508, u"Control-C hit"},
+    {65509, u"Privileged instruction"},
+    {65510, u"Exception %s in module %s at %p.\r\n%s%s\r\n"},
+    {65511, u"Application Error"},
+    {65514, u"Variant method calls not supported"},
+    {65515, u"Read"},
+    {65516, u"Write"},
+    {65517, u"Error creating variant or safe array"},
+    {65518, u"Variant or safe array index out of bounds"},
+    {65519, u"Invalid variant type conversion"},
+    {65520, u"Out of memory"},
+    {65521, u"I/O error %d"},
+    {65522, u"File not found"},
+    {65523, u"Too many open files"},
+    {65524, u"File access denied"},
+    {65525, u"Read beyond end of file"},
+    {65526, u"Disk full"},
+    {65527, u"Invalid numeric input"},
+    {65528, u"Division by zero"},
+    {65529, u"Range check error"},
+    {65530, u"Integer overflow"},
+    {65531, u"Invalid floating point operation"},
+    {65532, u"Floating point division by zero"},
+    {65533, u"Floating point overflow"},
+    {65534, u"Floating point underflow"},
+    {65535, u"Invalid pointer operation"},
+};
+
+}  // namespace
+
+const char16_t* BuiltInText(uint16_t id) {
+  for (const MessageText& entry : kMessageTexts) {
+    if (entry.id == id) return entry.text;
+  }
+  return nullptr;
+}
+
+std::u16string LoadResString(uint16_t id) {
+  std::u16string text;
+  if (LookUpLanguageText(id, &text)) return text;
+  const char16_t* own = BuiltInText(id);
+  return own != nullptr ? std::u16string(own) : std::u16string();
+}
+
+}  // namespace nejvetsi::runtime

@@ -1,0 +1,31 @@
+// The process from entry to exit: start-up in its steps, the program's body
+// under the top-level handler, shut-down in the reverse order.
+#ifndef NEJVETSI_RUNTIME_PROCESS_H_
+#define NEJVETSI_RUNTIME_PROCESS_H_
+
+#include <cstdint>
+
+namespace nejvetsi::runtime {
+
+// Set to 1 at the entry: reports go to the standard handles, not to message
+// boxes.
+extern uint8_t ConsoleFlag;
+
+// Handed to the system at the end; only EndProcess sets it.
+extern int32_t ExitCode;
+
+// Not 0 while a "Runtime error" report is pending for shut-down.
+extern uintptr_t ErrorAddress;
+
+// ExitCode = code, then the shut-down sequence; does not return. Entered a
+// second time from within shut-down (a fallback during a finish step), it
+// goes on with the finish steps not yet run.
+[[noreturn]] void EndProcess(int32_t code);
+
+// The program's entry: sets ConsoleFlag, runs start-up, runs body under the
+// top-level handler, then EndProcess(ExitCode).
+[[noreturn]] void RunProgram(void (*body)());
+
+}  // namespace nejvetsi::runtime
+
+#endif  // NEJVETSI_RUNTIME_PROCESS_H_

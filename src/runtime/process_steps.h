@@ -1,0 +1,41 @@
+// The start and finish steps of the run-time support, in their fixed order:
+// the core step (memory, floating-point unit, console streams, code page),
+// then the utilities step (message texts, the exception machinery).
+#ifndef NEJVETSI_RUNTIME_PROCESS_STEPS_H_
+#define NEJVETSI_RUNTIME_PROCESS_STEPS_H_
+
+#include <span>
+
+namespace nejvetsi::runtime {
+
+struct StartStep {
+  void (*start)();
+  void (*finish)();
+};
+
+// Steps a program adds to the run-time's own, as units of its own would: the
+// first group runs between the core and the utilities steps, the second after
+// the utilities step. The normal program adds none; test programs use them to
+// fail at chosen points.
+struct ExtraStartSteps {
+  std::span<const StartStep> before_utilities;
+  std::span<const StartStep> after_utilities;
+};
+
+[[noreturn]] void RunProgram(void (*body)(), const ExtraStartSteps& extra);
+
+// Runs the start steps in order; each counts as begun as soon as it starts.
+// When one raises, every begun step (the failing one included) is finished
+// in reverse order and the exception goes on.
+void RunStartSteps(const ExtraStartSteps& extra);
+
+// Finishes every begun step not yet finished, in reverse order. A step counts
+// as finished as soon as its finish starts, so a finish step that ends the
+// process is not run again when shut-down resumes. A finish step that raises
+// does not stop the others; the first such exception is rethrown after the
+// last of them.
+void FinishBegunSteps();
+
+}  // namespace nejvetsi::runtime
+
+#endif  // NEJVETSI_RUNTIME_PROCESS_STEPS_H_

@@ -1,0 +1,164 @@
+#include "runtime/run_errors.h"
+
+#include "platform/process_exit.h"
+#include "runtime/io_errors.h"
+#include "runtime/io_status.h"
+#include "runtime/memory.h"
+#include "runtime/message_texts.h"
+
+namespace nejvetsi::runtime {
+namespace {
+
+constexpr int32_t kNoRunErrorCode = 255;
+
+// Wherever run-time errors can be raised, a failed allocation must be one.
+[[gnu::used]] const char* const kAllocationAnchor = &kAllocationFunctions;
+
+template <class E>
+Exception* New(std::u16string message) {
+  return new E(std::move(message));
+}
+
+struct RunErrorRow {
+  const ClassInfo* cls;
+  Exception* (*make)(std::u16string message);  // kinds 3 to 26
+  uint16_t text_id;                            // 0: by the I/O code
+  int32_t run_error_code;                      // -1: from IoStatus
+};
+
+// Indexed by kind.
+const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
+    {&EInOutError::kClass, nullptr, 0, -1},
+    {&EOutOfMemory::kClass, nullptr, 65520, 203},
+    {&EInvalidPointer::kClass, nullptr, 65535, 204},
+    {&EDivByZero::kClass, New<EDivByZero>, 65528, 200},
+    {&ERangeError::kClass, New<ERangeError>, 65529, 201},
+    {&EIntOverflow::kClass, New<EIntOverflow>, 65530, 215},
+    {&EInvalidOp::kClass, New<EInvalidOp>, 65531, 207},
+    {&EZeroDivide::kClass, New<EZeroDivide>, 65532, 200},
+    {&EOverflow::kClass, New<EOverflow>, 65533, 205},
+    {&EUnderflow::kClass, New<EUnderflow>, 65534, 206},
+    {&EInvalidCast::kClass, New<EInvalidCast>, 65504, 219},
+    {&EAccessViolation::kClass, New<EAccessViolation>, 65506, 216},
+    {&EPrivilege::kClass, New<EPrivilege>, 65509, 218},
+    {&EControlC::kClass, New<EControlC>, 65508, 217},
+    {&EStackOverflow::kClass, New<EStackOverflow>, 65507, 202},
+    {&EVariantError::kClass, New<EVariantError>, 65519, 220},
+    {&EVariantError::kClass, New<EVariantError>, 65488, 221},
+    {&EVariantError::kClass, New<EVariantError>, 65514, 222},
+    {&EVariantError::kClass, New<EVariantError>, 65517, 223},
+    {&EVariantError::kClass, New<EVariantError>, 65489, 224},
+    {&EVariantError::kClass, New<EVariantError>, 65518, 225},
+    {&EAssertionFailed::kClass, New<EAssertionFailed>, 65491, 227},
+    {&EExternalException::kClass, New<EExternalException>, 65490,
+     kNoRunErrorCode},
+    {&EIntfCastError::kClass, New<EIntfCastError>, 65492, 228},
+    {&ESafecallException::kClass, New<ESafecallException>, 65493, 229},
+    {&EMonitorLockException::kClass, New<EMonitorLockException>, 65494, 235},
+    {&ENoMonitorSupportException::kClass, New<ENoMonitorSupportException>,
+     65495, 236},
+};
+
+bool messages_loaded = false;
+std::u16string loaded_messages[kRunErrorKindCount];
+
+EOutOfMemory* out_of_memory = nullptr;
+EInvalidPointer* invalid_pointer = nullptr;
+
+bool IsTableKind(int kind) { return kind >= 0 && kind < kRunErrorKindCount; }
+
+[[noreturn]] void DefaultRunErrorFallback(int32_t exit_code, uintptr_t) {
+  platform::ExitProcess(static_cast<uint32_t>(exit_code));
+}
+
+}  // namespace
+
+ErrorHookFunction ErrorHook = nullptr;
+RunErrorFallbackFunction RunErrorFallback = &DefaultRunErrorFallback;
+
+const ClassInfo& RunErrorClass(int kind) {
+  return *kRunErrorRows[IsTableKind(kind) ? kind : kRunErrorIo].cls;
+}
+
+int32_t RunErrorCode(int kind) {
+  const int32_t code =
+      IsTableKind(kind) ? kRunErrorRows[kind].run_error_code : -1;
+  return code >= 0 ? code : (IoStatus & 0xFF);
+}
+
+void LoadRunErrorMessages() {
+  for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
+    loaded_messages[kind] = LoadResString(kRunErrorRows[kind].text_id);
+  }
+  messages_loaded = true;
+  LoadIoErrorMessages();
+}
+
+std::u16string RunErrorMessage(int kind) {
+  if (kind < 1 || kind >= kRunErrorKindCount) return std::u16string();
+  if (messages_loaded) return loaded_messages[kind];
+  return LoadResString(kRunErrorRows[kind].text_id);
+}
+
+Exception* MakeRunErrorObject(int kind) {
+  if (kind < kRunErrorDivByZero || kind >= kRunErrorKindCount) {
+    return MakeIoException();
+  }
+  return kRunErrorRows[kind].make(RunErrorMessage(kind));
+}
+
+void RaiseRunErrorObject(int kind, uintptr_t address) {
+  TObject* object = nullptr;
+  if (kind == kRunErrorOutOfMemory) {
+    object = out_of_memory;
+  } else if (kind == kRunErrorInvalidPointer) {
+    object = invalid_pointer;
+  } else {
+    object = MakeRunErrorObject(kind);
+  }
+  // Only a hook installed without the objects made in advance gets here
+  // with none: making one anew could need the very memory that ran out.
+  if (object == nullptr) {
+    RunErrorFallback(RunErrorCode(kind), address);
+    platform::ExitProcess(static_cast<uint32_t>(RunErrorCode(kind)));
+  }
+  RaiseObject(object, address);
+}
+
+void RaiseRunError(int kind, uintptr_t address) {
+  const ErrorHookFunction hook = ErrorHook;
+  if (hook != nullptr) hook(kind, address);
+  const int32_t code = RunErrorCode(kind);
+  RunErrorFallback(code, address);
+  // A fallback that comes back must still not let the error pass.
+  platform::ExitProcess(static_cast<uint32_t>(code));
+}
+
+void MakeHeapExceptionObjects() {
+  if (out_of_memory == nullptr) {
+    out_of_memory = new EOutOfMemory(LoadResString(kTextOutOfMemory));
+    out_of_memory->SetAllowFree(false);
+  }
+  if (invalid_pointer == nullptr) {
+    invalid_pointer = new EInvalidPointer(LoadResString(kTextInvalidPointer));
+    invalid_pointer->SetAllowFree(false);
+  }
+}
+
+void FreeHeapExceptionObjects() {
+  if (out_of_memory != nullptr) {
+    out_of_memory->SetAllowFree(true);
+    FreeObject(out_of_memory);
+    out_of_memory = nullptr;
+  }
+  if (invalid_pointer != nullptr) {
+    invalid_pointer->SetAllowFree(true);
+    FreeObject(invalid_pointer);
+    invalid_pointer = nullptr;
+  }
+}
+
+EOutOfMemory* OutOfMemoryObject() { return out_of_memory; }
+EInvalidPointer* InvalidPointerObject() { return invalid_pointer; }
+
+}  // namespace nejvetsi::runtime

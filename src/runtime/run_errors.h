@@ -1,0 +1,103 @@
+// Run-time errors: the 27 kinds, each with its class, its message and the
+// exit code that the fallback ends the process with, and the one way to
+// raise them, RaiseRunError.
+//
+// With ErrorHook installed (from the utilities start step to its finish
+// step) a run-time error becomes an exception object; without it the
+// fallback ends the process.
+#ifndef NEJVETSI_RUNTIME_RUN_ERRORS_H_
+#define NEJVETSI_RUNTIME_RUN_ERRORS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/exception_classes.h"
+
+namespace nejvetsi::runtime {
+
+enum RunErrorKind : int {
+  kRunErrorIo = 0,
+  kRunErrorOutOfMemory = 1,
+  kRunErrorInvalidPointer = 2,
+  kRunErrorDivByZero = 3,
+  kRunErrorRange = 4,
+  kRunErrorIntOverflow = 5,
+  kRunErrorInvalidOp = 6,
+  kRunErrorZeroDivide = 7,
+  kRunErrorOverflow = 8,
+  kRunErrorUnderflow = 9,
+  kRunErrorInvalidCast = 10,
+  kRunErrorAccessViolation = 11,
+  kRunErrorPrivilege = 12,
+  kRunErrorControlC = 13,
+  kRunErrorStackOverflow = 14,
+  kRunErrorVariantConversion = 15,
+  kRunErrorVariantOperation = 16,
+  kRunErrorVariantDispatch = 17,
+  kRunErrorVariantCreation = 18,
+  kRunErrorVariantArgument = 19,
+  kRunErrorVariantIndex = 20,
+  kRunErrorAssertion = 21,
+  kRunErrorExternal = 22,
+  kRunErrorIntfCast = 23,
+  kRunErrorSafecall = 24,
+  kRunErrorMonitorLock = 25,
+  kRunErrorNoMonitorSupport = 26,
+};
+inline constexpr int kRunErrorKindCount = 27;
+
+// The class of kind (0 to 26).
+const ClassInfo& RunErrorClass(int kind);
+
+// The exit code the fallback ends the process with: kind 0 (and any kind
+// outside the table) the low eight bits of IoStatus; kind 22, which only a
+// system exception gives, 255.
+int32_t RunErrorCode(int kind);
+
+// Start-up: reads the messages of kinds 1 to 26 and of the I/O codes once.
+// Until then each is read when it is needed.
+void LoadRunErrorMessages();
+
+// The message of kind 1 to 26, unformatted.
+std::u16string RunErrorMessage(int kind);
+
+// A new object of the class of kind 3 to 26 with its message. The record of
+// a system exception is attached by MakeSystemException.
+Exception* MakeRunErrorObject(int kind);
+
+// The ErrorHook: kind 1 and 2 raise the objects made in advance, kinds 3 to
+// 26 a new object of their row, kind 0 and any other the I/O exception; the
+// raise address is address.
+[[noreturn]] void RaiseRunErrorObject(int kind, uintptr_t address);
+
+using ErrorHookFunction = void (*)(int kind, uintptr_t address);
+extern ErrorHookFunction ErrorHook;
+
+// What ends the process for a run-time error while ErrorHook is missing:
+// start-up code puts EndProcess behind it (noting error_address for the
+// "Runtime error" report). Until then it ends the process at once with
+// exit_code, writing nothing. It must not return.
+using RunErrorFallbackFunction = void (*)(int32_t exit_code,
+                                          uintptr_t error_address);
+extern RunErrorFallbackFunction RunErrorFallback;
+
+// Raises run-time error kind at address, the code address that stands for
+// where it happened. Does not return.
+[[noreturn]] void RaiseRunError(int kind, uintptr_t address);
+
+// The two objects of kinds 1 and 2, made once and raised again each time:
+// made (not freeable) by MakeHeapExceptionObjects, freed by
+// FreeHeapExceptionObjects. nullptr outside that span.
+void MakeHeapExceptionObjects();
+void FreeHeapExceptionObjects();
+EOutOfMemory* OutOfMemoryObject();
+EInvalidPointer* InvalidPointerObject();
+
+// The address the call of the function using it returns to.
+#define NEJVETSI_RETURN_ADDRESS() \
+  reinterpret_cast<uintptr_t>(    \
+      __builtin_extract_return_addr(__builtin_return_address(0)))
+
+}  // namespace nejvetsi::runtime
+
+#endif  // NEJVETSI_RUNTIME_RUN_ERRORS_H_

@@ -1,0 +1,60 @@
+#include <cstdint>
+#include <exception>
+
+#include "platform/console_io.h"
+#include "platform/process_exit.h"
+#include "runtime/current_exception.h"
+#include "runtime/exception_classes.h"
+#include "runtime/process.h"
+#include "runtime/process_steps.h"
+#include "runtime/resource_module.h"
+#include "runtime/run_error_report.h"
+#include "runtime/top_level_handler.h"
+#include "textio/text_stream.h"
+
+namespace nejvetsi::runtime {
+namespace {
+
+// The report goes straight to the standard output handle; what the dialogue
+// left waiting in ConsoleOut is handed over first so that it comes before.
+// Nothing looks at the results of these writes.
+void WriteRunErrorReport() {
+  char line[kRunErrorReportLength];
+  FormatRunErrorReport(ExitCode, ErrorAddress, line);
+  if (ConsoleFlag == 0) return;  // a message box; this program never asks one
+  textio::TextStream& out = textio::ConsoleOut;
+  if (out.mode == textio::StreamMode::kOutput && out.position > 0) {
+    textio::ForceFlush(out);
+  }
+  platform::ConsoleServices& console = platform::Console();
+  const platform::Handle handle =
+      console.GetStdHandle(platform::kStdOutputHandle);
+  uint32_t written = 0;
+  console.WriteFile(handle, reinterpret_cast<const uint8_t*>(line), sizeof line,
+                    &written);
+  static constexpr uint8_t kLineEnd[] = {'\r', '\n'};
+  console.WriteFile(handle, kLineEnd, sizeof kLineEnd, &written);
+}
+
+}  // namespace
+
+void EndProcess(int32_t code) {
+  ExitCode = code;
+  if (ErrorAddress != 0) {
+    WriteRunErrorReport();
+    ErrorAddress = 0;
+  }
+  FreeObject(LeaveCurrentException());
+  try {
+    FinishBegunSteps();
+  } catch (...) {
+    // The hooks are gone by now, so this ends in the fallback (217), which
+    // enters shut-down again with nothing left to finish.
+    HandleEscapedException(std::current_exception());
+  }
+  FreeResourceModule();
+  RemoveTopLevelHandler();
+  platform::ExitProcess(static_cast<uint32_t>(ExitCode));
+}
+
+}  // namespace nejvetsi::runtime

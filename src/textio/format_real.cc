@@ -1,0 +1,187 @@
+#include "textio/format_real.h"
+
+#include <cstring>
+
+#include "textio/extended_arithmetic.h"
+#include "textio/powers_of_ten.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+constexpr Extended kTen(0x4002, 0xA000000000000000);
+constexpr Extended kTenToSeventeen(0x4037, 0xB1A2BC2EC5000000);
+constexpr uint64_t kTenToEighteen = 1000000000000000000;
+constexpr int kFieldDigits = 18;
+
+// Fixed-form decimals beyond this would not fit the 255 characters.
+constexpr int32_t kMaxDecimals = 216;
+// A scaled decimal exponent above this takes the exponent form.
+constexpr int32_t kMaxFixedExponent = 35;
+
+// A whole number below 2^64 (the result of RoundToInteger on s * 10^17 with
+// s < 16), as an integer: exact.
+uint64_t ToUnsigned(Extended whole) {
+  const int e = whole.biased_exponent() - Extended::kExponentBias;
+  // Only an operand the unit rejects (an unnormal, with the invalid operation
+  // masked) can lead here with a result outside [0, 2^64).
+  if (whole.IsZero() || e < 0 || e > 63) return 0;
+  return whole.significand() >> (63 - e);
+}
+
+// Steps 1-3 of DigitField: the carry digit and the 18-digit field.
+DigitFieldResult UnroundedField(Extended s) {
+  uint64_t t = ToUnsigned(RoundToInteger(Multiply(s, kTenToSeventeen)));
+  DigitFieldResult result;
+  if (t >= kTenToEighteen) {
+    result.carry = true;
+    t -= kTenToEighteen;
+  }
+  for (int i = kFieldDigits - 1; i >= 0; --i) {
+    result.field[i] = static_cast<char>('0' + t % 10);
+    t /= 10;
+  }
+  return result;
+}
+
+// Step 4: half up on the decimal digits, the carry passing leftwards and out
+// of the first field digit into the carry digit.
+void RoundField(DigitFieldResult& digits, int32_t n) {
+  if (n >= kFieldDigits || digits.field[n] < '5') return;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    if (digits.field[i] != '9') {
+      ++digits.field[i];
+      return;
+    }
+    digits.field[i] = '0';
+  }
+  digits.carry = true;
+}
+
+char* PutExponentForm(bool negative, Extended s, int32_t exponent,
+                      int32_t width, char* out) {
+  const int32_t n = width < 10 ? 2 : width > 26 ? 18 : width - 8;
+  DigitFieldResult digits = UnroundedField(s);
+  // The significant digits: the carry digit when s lies in [10, 16), else the
+  // field. The digits shown are rounded to n either way, so an s in [10, 16)
+  // rounds its field to n - 1 digits behind the carry.
+  char shown[kFieldDigits];
+  if (digits.carry) {
+    RoundField(digits, n - 1);
+    shown[0] = '1';
+    std::memcpy(shown + 1, digits.field, static_cast<size_t>(n - 1));
+    ++exponent;
+  } else {
+    RoundField(digits, n);
+    if (digits.carry) {  // the rounding carried out: all field digits are 0
+      shown[0] = '1';
+      std::memset(shown + 1, '0', static_cast<size_t>(n - 1));
+      ++exponent;
+    } else {
+      std::memcpy(shown, digits.field, static_cast<size_t>(n));
+    }
+  }
+  *out++ = negative ? '-' : ' ';
+  *out++ = shown[0];
+  *out++ = '.';
+  std::memcpy(out, shown + 1, static_cast<size_t>(n - 1));
+  out += n - 1;
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  // |exponent| <= 4951 (the smallest subnormal), so four digits always do.
+  const int32_t magnitude = exponent < 0 ? -exponent : exponent;
+  *out++ = static_cast<char>('0' + magnitude / 1000);
+  *out++ = static_cast<char>('0' + magnitude / 100 % 10);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
+char* PutFixedForm(bool negative, Extended s, int32_t exponent,
+                   int32_t decimals, char* out) {
+  // exponent is in [0, 35] here, so n is at most 252 and the text at most
+  // 1 + 37 + 1 + 216 = 255 characters.
+  const int32_t n = exponent + 1 + decimals;
+  DigitFieldResult digits = UnroundedField(s);
+  RoundField(digits, n);
+  if (negative) *out++ = '-';
+  if (digits.carry) *out++ = '1';
+  // Field digits past the 18th are zeros.
+  auto put_digits = [&](int32_t from, int32_t to) {
+    const int32_t stored = to < kFieldDigits ? to : kFieldDigits;
+    if (from < stored) {
+      std::memcpy(out, digits.field + from, static_cast<size_t>(stored - from));
+      out += stored - from;
+      from = stored;
+    }
+    if (from < to) {
+      std::memset(out, '0', static_cast<size_t>(to - from));
+      out += to - from;
+    }
+  };
+  put_digits(0, exponent + 1);
+  if (decimals > 0) {
+    *out++ = '.';
+    put_digits(exponent + 1, n);
+  }
+  return out;
+}
+
+char* PutText(char* out, const char* text) {
+  const size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+}  // namespace
+
+DecimalScaled DecimalScale(Extended a) {
+  DecimalScaled result{a, 0};
+  // The exponent-field test stops the loop on a NaN, which only an operand
+  // the unit rejects (an unnormal, invalid operation masked) can produce.
+  while (!result.s.IsZero() &&
+         result.s.biased_exponent() != Extended::kMaxExponent) {
+    const int32_t e = static_cast<int32_t>(result.s.biased_exponent()) -
+                      Extended::kExponentBias;
+    // floor(e * 19728 / 65536); the shift floors negative products too.
+    const int32_t k = (e * 19728) >> 16;
+    if (k == 0) break;
+    result.exponent += k;
+    result.s = ScaleByPowerOfTen(result.s, -k);
+  }
+  return result;
+}
+
+DigitFieldResult DigitField(Extended s, int32_t n) {
+  DigitFieldResult digits = UnroundedField(s);
+  RoundField(digits, n);
+  return digits;
+}
+
+size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text) {
+  char* out = text;
+  if (x.biased_exponent() == Extended::kMaxExponent) {
+    out = PutText(out, x.IsNan() ? "Nan" : x.negative() ? "-Inf" : "+Inf");
+    return static_cast<size_t>(out - text);
+  }
+  const bool negative = x.negative();
+  const Extended a = Abs(x);
+  if (decimals < 0) {
+    const DecimalScaled scaled = DecimalScale(a);
+    out = PutExponentForm(negative, scaled.s, scaled.exponent, width, out);
+    return static_cast<size_t>(out - text);
+  }
+  // Below 10 the fixed form takes the magnitude as it is.
+  DecimalScaled scaled{a, 0};
+  if (Compare(a, kTen) != Ordering::kLess) {
+    scaled = DecimalScale(a);
+    if (scaled.exponent > kMaxFixedExponent) {
+      out = PutExponentForm(negative, scaled.s, scaled.exponent, width, out);
+      return static_cast<size_t>(out - text);
+    }
+  }
+  const int32_t d = decimals > kMaxDecimals ? kMaxDecimals : decimals;
+  out = PutFixedForm(negative, scaled.s, scaled.exponent, d, out);
+  return static_cast<size_t>(out - text);
+}
+
+}  // namespace nejvetsi::textio

@@ -1,0 +1,126 @@
+#include "textio/text_to_extended.h"
+
+#include <bit>
+
+#include "textio/extended_arithmetic.h"
+#include "textio/powers_of_ten.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+constexpr Extended kTen(0x4002, 0xA000000000000000);
+
+// Scales at or beyond this magnitude give infinity or zero whatever the
+// value, so a larger exponent can be held at this bound without changing the
+// result.
+constexpr int64_t kScaleBound = 5120;
+
+// An exponent is held at this bound while its digits are read: far above
+// kScaleBound plus any digit count a token in memory can have, and far below
+// the range of int64_t.
+constexpr int64_t kExponentCap = int64_t{1} << 48;
+
+constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// Exact: every integer below 2^64 fits the 64-bit significand.
+Extended FromUnsigned(uint64_t value) {
+  if (value == 0) return Extended();
+  const int shift = std::countl_zero(value);
+  return Extended(static_cast<uint16_t>(Extended::kExponentBias + 63 - shift),
+                  value << shift);
+}
+
+// The accumulator. While acc * 10 + digit stays below 2^64 both extended
+// steps are exact, so an integer gives the very same bits; from the first
+// step that would need rounding on, the extended operations take over.
+class Accumulator {
+ public:
+  void AddDigit(uint8_t digit) {
+    if (!rounding_) {
+      constexpr uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
+      if (whole_ <= kExactLimit) {
+        whole_ = whole_ * 10 + digit;
+        return;
+      }
+      rounding_ = true;
+      value_ = FromUnsigned(whole_);
+    }
+    value_ = Multiply(value_, kTen);
+    value_ = Add(value_, FromUnsigned(digit));
+  }
+
+  Extended value() const { return rounding_ ? value_ : FromUnsigned(whole_); }
+
+ private:
+  uint64_t whole_ = 0;
+  bool rounding_ = false;
+  Extended value_;
+};
+
+}  // namespace
+
+TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
+  const uint8_t* p = text;
+  const uint8_t* const end = text + length;
+  Accumulator acc;
+  TextToExtendedResult invalid;  // the partial value goes in on return
+
+  // 1-2. An optional sign, then at least one further character.
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end) {
+    invalid.value = acc.value();
+    return invalid;
+  }
+
+  // 3-4. Digits, then optionally a point and digits: all of them accumulate.
+  while (p != end && IsDigit(*p))
+    acc.AddDigit(static_cast<uint8_t>(*p++ - '0'));
+  int64_t fraction_digits = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    const uint8_t* const first = p;
+    while (p != end && IsDigit(*p))
+      acc.AddDigit(static_cast<uint8_t>(*p++ - '0'));
+    fraction_digits = p - first;
+  }
+
+  // 5. Optionally an exponent with at least one digit, held at kExponentCap.
+  int64_t exponent = 0;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      exponent_negative = *p == '-';
+      ++p;
+    }
+    if (p == end || !IsDigit(*p)) {
+      invalid.value = acc.value();
+      return invalid;
+    }
+    while (p != end && IsDigit(*p)) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
+      ++p;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+
+  // 6. Nothing else.
+  if (p != end) {
+    invalid.value = acc.value();
+    return invalid;
+  }
+
+  int64_t scale = exponent - fraction_digits;
+  if (scale > kScaleBound) scale = kScaleBound;
+  if (scale < -kScaleBound) scale = -kScaleBound;
+  Extended value = ScaleByPowerOfTen(acc.value(), static_cast<int32_t>(scale));
+  // The sign comes last, so that -0 and -infinity keep it.
+  if (negative) value = Negate(value);
+  return {value, true};
+}
+
+}  // namespace nejvetsi::textio

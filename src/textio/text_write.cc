@@ -1,0 +1,50 @@
+// Text output: UTF-16 text as bytes of the text code page, and line ends.
+#include "platform/code_page.h"
+#include "textio/stream_opening.h"
+#include "textio/text_stream.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+// Texts are converted through a fixed buffer, in pieces of whole characters;
+// every code page in use is stateless, so the pieces give the same bytes as
+// the text converted at once.
+constexpr size_t kPieceUnits = 128;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+
+}  // namespace
+
+TextStream& WriteText(TextStream& stream, std::u16string_view text) {
+  uint8_t bytes[kPieceUnits * platform::kMaxBytesPerUtf16Unit];
+  // An empty text writes nothing but still opens the stream.
+  if (text.empty()) {
+    AppendBytes(stream, nullptr, 0);
+    return stream;
+  }
+  while (!text.empty()) {
+    size_t units = text.size() < kPieceUnits ? text.size() : kPieceUnits;
+    // A surrogate pair stays in one piece.
+    if (units < text.size() && IsHighSurrogate(text[units - 1])) --units;
+    const size_t count = platform::WideToCodePage(TextCodePage, text.data(),
+                                                  units, bytes, sizeof bytes);
+    // After a failure the rest of the text is dropped, as one PutBytes of
+    // the whole text would drop it.
+    if (!AppendBytes(stream, bytes, count)) break;
+    text.remove_prefix(units);
+  }
+  return stream;
+}
+
+TextStream& WriteChar(TextStream& stream, char16_t character) {
+  return WriteText(stream, std::u16string_view(&character, 1));
+}
+
+TextStream& EndLine(TextStream& stream) {
+  static constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
+  PutBytes(stream, kLineEnd, sizeof kLineEnd);
+  FlushText(stream);
+  return stream;
+}
+
+}  // namespace nejvetsi::textio

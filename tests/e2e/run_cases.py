@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Runs the built program on the end-to-end cases of cases.json.
+
+Each case gives the bytes of standard input (a JSON string whose characters
+are the bytes, U+0000 to U+00FF), how standard input and output are connected,
+and the exact standard output, standard error (or a pattern for it, where an
+address varies) and exit code. The same table serves the Linux program and the
+Windows one under wine.
+
+    run_cases.py --program PATH [--platform posix|win32] [--case NAME]...
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT_SECONDS = 60
+
+
+def as_bytes(text):
+    return text.encode("latin-1")
+
+
+def launch(command, case, work):
+    """Runs one case; returns (stdout bytes, stderr bytes, exit code)."""
+    stdin_data = as_bytes(case["stdin"])
+    stdin_kind = case["stdin_kind"]
+    stdout_kind = case["stdout_kind"]
+    stdin_arg = subprocess.PIPE
+    pass_fds = ()
+    preexec = None
+    if stdin_kind == "file":
+        path = os.path.join(work, "input")
+        with open(path, "wb") as f:
+            f.write(stdin_data)
+        stdin_arg = open(path, "rb")
+    elif stdin_kind == "directory":
+        stdin_arg = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
+    elif stdin_kind == "closed":
+        stdin_arg = subprocess.DEVNULL  # closed in the child below
+
+    stdout_arg = subprocess.PIPE
+    out_path = os.path.join(work, "output")
+    if stdout_kind == "file":
+        stdout_arg = open(out_path, "wb")
+    elif stdout_kind == "gone":
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        stdout_arg = write_end
+
+    closing = []
+    if stdin_kind == "closed":
+        closing.append(0)
+    if stdout_kind == "closed":
+        closing.append(1)
+    if closing:
+        def preexec():
+            for fd in closing:
+                os.close(fd)
+
+    process = subprocess.Popen(command, stdin=stdin_arg, stdout=stdout_arg,
+                               stderr=subprocess.PIPE, preexec_fn=preexec,
+                               pass_fds=pass_fds)
+    if stdout_kind == "gone":
+        os.close(stdout_arg)
+    if stdin_kind == "pipe":
+        try:
+            process.stdin.write(stdin_data)
+        except BrokenPipeError:
+            pass
+        process.stdin.close()
+    elif stdin_kind == "directory":
+        os.close(stdin_arg)
+    elif stdin_kind == "file":
+        stdin_arg.close()
+    stdout = process.stdout.read() if process.stdout else b""
+    stderr = process.stderr.read()
+    code = process.wait(timeout=TIMEOUT_SECONDS)
+    if stdout_kind == "file":
+        stdout_arg.close()
+        with open(out_path, "rb") as f:
+            stdout = f.read()
+    return stdout, stderr, code
+
+
+def check(case, result, module, digits):
+    stdout, stderr, code = result
+    problems = []
+    want_out = as_bytes(case["stdout"])
+    if stdout != want_out:
+        problems.append(f"stdout {stdout!r}, want {want_out!r}")
+    if "stderr_regex" in case:
+        pattern = case["stderr_regex"].replace("{module}", re.escape(module))
+        pattern = pattern.replace("{digits}", str(digits))
+        if not re.fullmatch(as_bytes(pattern), stderr):
+            problems.append(f"stderr {stderr!r} does not match {pattern!r}")
+    elif stderr != as_bytes(case["stderr"]):
+        problems.append(f"stderr {stderr!r}, want {case['stderr']!r}")
+    if code != case["exit"]:
+        problems.append(f"exit code {code}, want {case['exit']}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--platform", default="posix")
+    parser.add_argument("--wine", default=None, help="run the program with it")
+    parser.add_argument("--case", action="append", default=[])
+    args = parser.parse_args()
+
+    with open(os.path.join(HERE, "cases.json")) as f:
+        cases = json.load(f)
+    if args.case:
+        cases = [c for c in cases if c["name"] in args.case]
+        if not cases:
+            print(f"no case named {args.case}")
+            return 2
+    command = [args.wine, args.program] if args.wine else [args.program]
+    module = os.path.basename(args.program)
+    digits = 8 if args.platform == "win32" else 16
+
+    passed = failed = skipped = 0
+    for case in cases:
+        if args.platform not in case["platforms"]:
+            print(f"SKIP {case['name']}: {case.get('why_not', 'not here')}")
+            skipped += 1
+            continue
+        with tempfile.TemporaryDirectory() as work:
+            problems = check(case, launch(command, case, work), module, digits)
+        if problems:
+            failed += 1
+            print(f"FAIL {case['name']}")
+            for problem in problems:
+                print(f"     {problem}")
+        else:
+            passed += 1
+            print(f"ok   {case['name']}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

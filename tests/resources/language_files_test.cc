@@ -1,0 +1,263 @@
+#include "platform/language_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "platform/posix/locale_abbreviation.h"
+#include "resources/pe_image_builder.h"
+#include "resources/temp_folder.h"
+
+namespace nejvetsi::platform {
+namespace {
+
+using testing::TempFolder;
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  void Set(const std::string& name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] =
+          old ? std::optional<std::string>(old) : std::optional<std::string>();
+    }
+    if (value) {
+      setenv(name.c_str(), value, 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(LanguageAbbreviationTest, MapsLocaleNamesAsWindowsWould) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"cs_CZ.UTF-8", "CSY"},
+      {"cs_CZ", "CSY"},
+      {"de_AT@euro", "DEA"},
+      {"de_AT.ISO-8859-15@euro", "DEA"},
+      {"zh_TW.Big5", "CHT"},
+      {"nb_NO.UTF-8", "NOR"},
+      {"en_US.UTF-8", "ENU"},
+      {"en_GB", "ENG"},
+      // The C and POSIX locales count as en_US.
+      {"C", "ENU"},
+      {"POSIX", "ENU"},
+      {"C.UTF-8", "ENU"},
+      {"C.utf8", "ENU"},
+      // Not in the table: the two-letter language code alone.
+      {"cs_SK.UTF-8", "CS"},
+      {"eo", "EO"},
+      {"eo.UTF-8", "EO"},
+      {"es_419.UTF-8", "ES"},
+      // Case differs from the usual form, and a three-letter code has no
+      // two-letter one to fall back on.
+      {"CS_cz.UTF-8", "CSY"},
+      {"fil_PH.UTF-8", ""},
+      // Not a locale name at all.
+      {"", ""},
+      {"c", ""},
+      {"../x", ""},
+      {"/usr/lib/locale/cs_CZ", ""},
+      {"c\xC3\xA9_CZ", ""},
+  };
+  for (const auto& [locale, abbreviation] : cases) {
+    EXPECT_EQ(AbbreviationOfLocale(locale), abbreviation) << locale;
+  }
+}
+
+TEST(LanguageAbbreviationTest, TakesTheMessagesLocaleByPosixPrecedence) {
+  ScopedEnvironment environment;
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    const char* abbreviation;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "ENU"},
+      {nullptr, nullptr, "cs_CZ.UTF-8", "CSY"},
+      {nullptr, "de_DE.UTF-8", "cs_CZ.UTF-8", "DEU"},
+      {"fr_FR.UTF-8", "de_DE.UTF-8", "cs_CZ.UTF-8", "FRA"},
+      // An empty variable counts as not set.
+      {"", "", "sk_SK.UTF-8", "SKY"},
+      {"", "", "", "ENU"},
+  };
+  for (const Case& c : cases) {
+    environment.Set("LC_ALL", c.lc_all);
+    environment.Set("LC_MESSAGES", c.lc_messages);
+    environment.Set("LANG", c.lang);
+    EXPECT_EQ(LanguageAbbreviation(), c.abbreviation)
+        << (c.lc_all ? c.lc_all : "-") << " "
+        << (c.lc_messages ? c.lc_messages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(LanguageSuffixTest, AcceptsOneToFourAsciiLettersOrDigits) {
+  for (const char* good : {"C", "CSY", "cs", "T1", "ab12", "9"}) {
+    EXPECT_TRUE(IsLanguageSuffix(good)) << good;
+  }
+  for (const char* bad : {"", "ABCDE", "../x", ".", "/", "a/b", "a b", "a.b",
+                          "\xC3\xA9", "a\\b", "CS\n"}) {
+    EXPECT_FALSE(IsLanguageSuffix(bad)) << bad;
+  }
+}
+
+class LanguageSuffixSettingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::filesystem::exists("/etc/nejvetsi/locale")) {
+      GTEST_SKIP() << "/etc/nejvetsi/locale exists on this machine";
+    }
+    environment_.Set("XDG_CONFIG_HOME", (folder_.path() / "config").c_str());
+    environment_.Set("HOME", (folder_.path() / "home").c_str());
+  }
+  std::string SettingWith(std::string_view contents) {
+    folder_.Write("config/nejvetsi/locale", contents);
+    return LanguageSuffixSetting(Path("/opt/app/nejvetsi.bin"));
+  }
+
+  TempFolder folder_;
+  ScopedEnvironment environment_;
+};
+
+TEST_F(LanguageSuffixSettingTest, ReadsTheFirstLineWhenItIsASuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"CSY\n", "CSY"},
+      {"CSY", "CSY"},
+      {"ab12\r\n", "ab12"},
+      {"T1\nsecond line\n", "T1"},
+      {"ABCD\r\nrest", "ABCD"},
+      // Anything else is no setting at all.
+      {"", ""},
+      {"\n", ""},
+      {"ABCDE\n", ""},
+      {"ABCDEFGHIJKLMNOP", ""},
+      {"../x\n", ""},
+      {"/etc\n", ""},
+      {" CSY\n", ""},
+      {"CSY \n", ""},
+      {"CS\rY\n", ""},
+  };
+  for (const auto& [contents, setting] : cases) {
+    EXPECT_EQ(SettingWith(contents), setting) << '"' << contents << '"';
+  }
+  EXPECT_EQ(SettingWith(std::string_view("CS\0\n", 4)), "");
+}
+
+TEST_F(LanguageSuffixSettingTest, FindsTheUsersFolderByTheXdgRule) {
+  folder_.Write("home/.config/nejvetsi/locale", "HOM\n");
+  folder_.Write("config/nejvetsi/locale", "XDG\n");
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "XDG");
+  // XDG_CONFIG_HOME takes ~/.config's place wholly, when it is set and
+  // absolute.
+  std::filesystem::remove(folder_.path() / "config/nejvetsi/locale");
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  environment_.Set("XDG_CONFIG_HOME", "config");
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "HOM");
+  environment_.Set("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "HOM");
+  environment_.Set("HOME", nullptr);
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+}
+
+TEST_F(LanguageSuffixSettingTest, IgnoresWhatIsNoRegularFile) {
+  std::filesystem::create_directories(folder_.path() /
+                                      "config/nejvetsi/locale");
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  std::filesystem::remove(folder_.path() / "config/nejvetsi/locale");
+  // A FIFO with no writer would block a plain open for ever.
+  ASSERT_EQ(mkfifo((folder_.path() / "config/nejvetsi/locale").c_str(), 0600),
+            0);
+  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+}
+
+std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
+  std::u16string text;
+  if (!file.FindString(id, &text)) return std::nullopt;
+  return text;
+}
+
+TEST(LanguageFileTest, LoadsAResourceFileAndFindsItsStrings) {
+  TempFolder folder;
+  auto image = testing::BuildPeImage({{65527, u"Neplatný číselný vstup"}});
+  std::string path = folder.Write(
+      "app.CSY",
+      std::string_view(reinterpret_cast<const char*>(image.bytes.data()),
+                       image.bytes.size()));
+  auto file = LanguageFile::Load(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(Find(*file, 65527), u"Neplatný číselný vstup");
+  EXPECT_EQ(Find(*file, 65526), std::nullopt);
+  EXPECT_EQ(Find(*file, 1), std::nullopt);
+}
+
+TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
+  TempFolder folder;
+  auto image = testing::BuildPeImage({{65527, u"vstup"}});
+  std::string whole(reinterpret_cast<const char*>(image.bytes.data()),
+                    image.bytes.size());
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("empty", "")));
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("text", "65527 Vstup\n")));
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("cut", whole.substr(0, 300))));
+  EXPECT_FALSE(LanguageFile::Load((folder.path() / "missing").string()));
+  EXPECT_FALSE(LanguageFile::Load(folder.path().string()));  // a folder
+  EXPECT_FALSE(LanguageFile::Load("/dev/zero"));
+  std::string fifo = (folder.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(LanguageFile::Load(fifo));
+  // A valid image made larger than any language file: refused unread.
+  std::string large = folder.Write("large", whole);
+  ASSERT_EQ(truncate(large.c_str(), 16 * 1024 * 1024 + 1), 0);
+  EXPECT_FALSE(LanguageFile::Load(large));
+  ASSERT_EQ(truncate(large.c_str(), 16 * 1024 * 1024), 0);
+  EXPECT_TRUE(LanguageFile::Load(large));
+}
+
+TEST(LanguageFileTest, KeepsNoFileOpen) {
+  TempFolder folder;
+  auto image = testing::BuildPeImage({{1, u"one"}});
+  std::string path = folder.Write(
+      "app.ENU",
+      std::string_view(reinterpret_cast<const char*>(image.bytes.data()),
+                       image.bytes.size()));
+  auto count_open = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  auto before = count_open();
+  auto file = LanguageFile::Load(path);
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("bad", "bad")));
+  EXPECT_EQ(count_open(), before);
+}
+
+TEST(ProgramPathTest, IsThisProgramsFile) {
+  Path path = ProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe"));
+}
+
+}  // namespace
+}  // namespace nejvetsi::platform

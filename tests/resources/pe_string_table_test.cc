@@ -1,0 +1,250 @@
+#include "platform/pe_string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "resources/pe_image_builder.h"
+
+namespace nejvetsi::platform {
+namespace {
+
+using testing::BuildPeImage;
+using testing::PeImage;
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text Find gives, or "<none>" when it gives none.
+std::u16string Lookup(const PeStringTable& table, uint16_t id) {
+  std::u16string text = u"<none>";
+  table.Find(id, &text);
+  return text;
+}
+
+bool HaveResourceTools() { return NEJVETSI_TEST_RESOURCE_DIR[0] != '\0'; }
+
+std::vector<uint8_t> ResourceDll(const std::string& name) {
+  return ReadFile(std::string(NEJVETSI_TEST_RESOURCE_DIR) + "/" + name);
+}
+
+// Ids that probe every part of a block, and several blocks.
+const std::vector<uint16_t> kProbeIds = {0,     1,     15,    16,    17,
+                                         31,    32,    65504, 65510, 65519,
+                                         65520, 65521, 65527, 65533, 65535};
+
+TEST(PeStringTableTest, ReadsTheFileThatWindresAndLdMake) {
+  if (!HaveResourceTools()) GTEST_SKIP() << "no windres/ld: no real DLLs";
+  std::vector<uint8_t> dll = ResourceDll("czech.dll");
+  auto table = PeStringTable::Parse(dll);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 65527), u"Neplatný číselný vstup");
+  EXPECT_EQ(Lookup(*table, 65520), u"Nedostatek paměti");
+  EXPECT_EQ(Lookup(*table, 65521), u"Chyba vstupu/výstupu %d");
+  EXPECT_EQ(Lookup(*table, 65535), u"Neplatná operace s ukazatelem");
+  // Line ends inside a text, and a character beyond 16 bits as a pair.
+  EXPECT_EQ(Lookup(*table, 65510),
+            u"Výjimka %s v modulu %s na %p.\r\n%s%s\r\n");
+  EXPECT_EQ(Lookup(*table, 16), u"Žluťoučký kůň úpěl ďábelské ódy \U0001F600");
+  // Left out of the script, in a block that exists and in one that does not.
+  EXPECT_EQ(Lookup(*table, 65533), u"<none>");
+  EXPECT_EQ(Lookup(*table, 65519), u"<none>");
+  EXPECT_EQ(Lookup(*table, 17), u"<none>");
+  EXPECT_EQ(Lookup(*table, 0), u"<none>");
+}
+
+TEST(PeStringTableTest, TakesTheFirstLanguageOfABlock) {
+  if (!HaveResourceTools()) GTEST_SKIP() << "no windres/ld: no real DLLs";
+  std::vector<uint8_t> dll = ResourceDll("two_languages.dll");
+  auto table = PeStringTable::Parse(dll);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 65527), u"Neplatný číselný vstup (čeština)");
+}
+
+TEST(PeStringTableTest, ReadsPe32AndPe32PlusAlike) {
+  const std::map<uint16_t, std::u16string> strings = {
+      {0, u"first"}, {15, u"last of block 1"}, {16, u"č"}, {65535, u"top"}};
+  for (bool pe32_plus : {false, true}) {
+    SCOPED_TRACE(pe32_plus ? "PE32+" : "PE32");
+    PeImage image = BuildPeImage(strings, pe32_plus);
+    auto table = PeStringTable::Parse(image.bytes);
+    ASSERT_TRUE(table);
+    for (uint16_t id : kProbeIds) {
+      auto it = strings.find(id);
+      EXPECT_EQ(Lookup(*table, id),
+                it == strings.end() ? u"<none>" : it->second)
+          << id;
+    }
+  }
+}
+
+TEST(PeStringTableTest, AResourceFileWithoutStringsParsesAndHoldsNone) {
+  PeImage image = BuildPeImage({{1, u"one"}});
+  image.Put32(image.type_entry, 16);  // RT_VERSION: no string table left
+  auto table = PeStringTable::Parse(image.bytes);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 1), u"<none>");
+}
+
+TEST(PeStringTableTest, ABlockMayEndAfterAnyWholeString) {
+  PeImage image = BuildPeImage({{16, u"ab"}, {17, u"cd"}});
+  // Cut the block after its second string: 4 + 4 bytes and two lengths.
+  image.Put32(image.data_entries[0] + 4, 2 + 4 + 2 + 4);
+  auto table = PeStringTable::Parse(image.bytes);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 16), u"ab");
+  EXPECT_EQ(Lookup(*table, 17), u"cd");
+  EXPECT_EQ(Lookup(*table, 18), u"<none>");
+  EXPECT_EQ(Lookup(*table, 31), u"<none>");
+}
+
+// Each case breaks one field of a good image; none may parse, and none may
+// read a byte outside the file (the sanitizer build checks that).
+TEST(PeStringTableTest, PassesOverHostileFiles) {
+  using Break = std::function<void(PeImage&)>;
+  const uint32_t kSub = 0x80000000u;
+  const std::vector<std::pair<const char*, Break>> cases = {
+      {"no MZ", [](PeImage& f) { f.Put16(0, 0x5A4E); }},
+      {"PE offset past the end",
+       [](PeImage& f) { f.Put32(PeImage::kPeOffsetField, 0xFFFFFFF0); }},
+      {"PE offset at the very end",
+       [](PeImage& f) {
+         f.Put32(PeImage::kPeOffsetField,
+                 static_cast<uint32_t>(f.bytes.size()));
+       }},
+      {"no PE signature",
+       [](PeImage& f) { f.Put32(PeImage::kSignature, 0x00014550); }},
+      {"unknown optional magic",
+       [](PeImage& f) { f.Put16(f.magic_field, 0x107); }},
+      {"optional header too small for the resource entry",
+       [](PeImage& f) { f.Put16(f.optional_size_field, 100); }},
+      {"optional header past the end",
+       [](PeImage& f) { f.Put16(f.optional_size_field, 0xFFFF); }},
+      {"two data directories only",
+       [](PeImage& f) { f.Put32(f.directory_count_field, 2); }},
+      {"no resource directory",
+       [](PeImage& f) { f.Put32(f.resource_rva_field, 0); }},
+      {"empty resource directory",
+       [](PeImage& f) { f.Put32(f.resource_size_field, 0); }},
+      {"resources in no section",
+       [](PeImage& f) { f.Put32(f.resource_rva_field, 0x9000); }},
+      {"resource size beyond the section",
+       [](PeImage& f) { f.Put32(f.resource_size_field, 0xFFFFFFFF); }},
+      {"section table past the end",
+       [](PeImage& f) { f.Put16(f.section_count_field, 0xFFFF); }},
+      {"no sections", [](PeImage& f) { f.Put16(f.section_count_field, 0); }},
+      {"section data past the end",
+       [](PeImage& f) { f.Put32(f.section_header + 20, 0xFFFFFE00); }},
+      {"section raw size beyond the file",
+       [](PeImage& f) {
+         f.Put32(f.section_header + 8, 0);
+         f.Put32(f.section_header + 16, 0x7FFFFFFF);
+         f.Put32(f.resource_size_field, 0x7FFFFFFF);
+       }},
+      {"section address near the top of the address space",
+       [](PeImage& f) {
+         f.Put32(f.section_header + 12, 0xFFFFFFF0);
+         f.Put32(f.resource_rva_field, 0xFFFFFFF0);
+       }},
+      {"root entry count beyond the tree",
+       [](PeImage& f) { f.Put16(f.root + 14, 0xFFFF); }},
+      {"root named count beyond the tree",
+       [](PeImage& f) { f.Put16(f.root + 12, 0xFFFF); }},
+      {"string type not a directory",
+       [](PeImage& f) {
+         f.Put32(f.type_entry + 4, f.TreeOffset(f.name_directory));
+       }},
+      {"string type directory past the tree",
+       [kSub](PeImage& f) { f.Put32(f.type_entry + 4, kSub | 0x7FFFFFFF); }},
+      {"name entry count beyond the tree",
+       [](PeImage& f) { f.Put16(f.name_directory + 14, 0xFFFF); }},
+      {"name entry back to the root (a loop)",
+       [kSub](PeImage& f) { f.Put32(f.name_entries[0] + 4, kSub | 0); }},
+      {"name entry to itself (a loop)",
+       [kSub](PeImage& f) {
+         f.Put32(f.name_entries[0] + 4, kSub | f.TreeOffset(f.name_directory));
+       }},
+      {"name entry not a directory",
+       [](PeImage& f) {
+         f.Put32(f.name_entries[0] + 4, f.TreeOffset(f.data_entries[0]));
+       }},
+      {"language entry a directory (a loop)",
+       [kSub](PeImage& f) {
+         f.Put32(f.language_directories[0] + 20,
+                 kSub | f.TreeOffset(f.language_directories[0]));
+       }},
+      {"data entry past the tree",
+       [](PeImage& f) { f.Put32(f.language_directories[0] + 20, 0x7FFFFFF0); }},
+      {"data huge",
+       [](PeImage& f) { f.Put32(f.data_entries[0] + 4, 0xFFFFFFFF); }},
+      {"data in no section",
+       [](PeImage& f) { f.Put32(f.data_entries[0], 0x100); }},
+      {"data across the section's end",
+       [](PeImage& f) {
+         f.Put32(f.data_entries[0],
+                 PeImage::kSectionAddress + f.TreeOffset(f.block_data[0]) + 8);
+         f.Put32(f.data_entries[0] + 4, 0x10000);
+       }},
+      {"data address wrapping round",
+       [](PeImage& f) { f.Put32(f.data_entries[0], 0xFFFFFFFF); }},
+      {"string longer than its block",
+       [](PeImage& f) { f.Put16(f.block_data[0], 0xFFFF); }},
+      {"block cut inside a string",
+       [](PeImage& f) { f.Put32(f.data_entries[0] + 4, 5); }},
+  };
+  const PeImage good = BuildPeImage({{1, u"one"}, {20, u"twenty"}});
+  ASSERT_TRUE(PeStringTable::Parse(good.bytes));
+  for (const auto& [name, breaks] : cases) {
+    PeImage image = good;
+    breaks(image);
+    EXPECT_FALSE(PeStringTable::Parse(image.bytes)) << name;
+  }
+}
+
+// A file cut anywhere either does not parse or gives exactly the texts of the
+// whole file: no cut can make a text up.
+TEST(PeStringTableTest, CutFilesNeverInventTexts) {
+  std::vector<std::vector<uint8_t>> files = {
+      BuildPeImage({{1, u"one"}, {65527, u"vstup"}}).bytes,
+      BuildPeImage({{1, u"one"}, {65527, u"vstup"}}, true).bytes};
+  if (HaveResourceTools()) files.push_back(ResourceDll("czech.dll"));
+  for (const std::vector<uint8_t>& whole : files) {
+    auto full = PeStringTable::Parse(whole);
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(PeStringTable::Parse({}));
+    for (size_t size = 0; size < whole.size(); ++size) {
+      // An exact-size copy, so that the sanitizer sees any read past the cut.
+      std::vector<uint8_t> cut(whole.begin(),
+                               whole.begin() + static_cast<ptrdiff_t>(size));
+      auto table = PeStringTable::Parse(cut);
+      if (!table) continue;
+      for (uint16_t id : kProbeIds) {
+        ASSERT_EQ(Lookup(*table, id), Lookup(*full, id)) << size << " " << id;
+      }
+    }
+  }
+}
+
+// Every byte of the headers and the tree set to values that stand for
+// "large", "zero" and "directory bit": no crash, no read outside the file.
+TEST(PeStringTableTest, SurvivesEveryByteBroken) {
+  std::vector<uint8_t> whole = BuildPeImage({{1, u"one"}, {65527, u"x"}}).bytes;
+  if (HaveResourceTools()) whole = ResourceDll("czech.dll");
+  for (size_t at = 0; at < whole.size(); ++at) {
+    for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+      std::vector<uint8_t> broken = whole;
+      broken[at] = value;
+      auto table = PeStringTable::Parse(broken);
+      if (!table) continue;
+      std::u16string text;
+      for (uint16_t id : kProbeIds) table->Find(id, &text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nejvetsi::platform

@@ -1,0 +1,223 @@
+// The resource module end to end: a program copied under a name of our
+// choosing, language files beside it, and the environment that picks among
+// them. The program is a real process because the module looks its file up
+// once, from the running program's own path.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/temp_folder.h"
+
+namespace nejvetsi::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs program with exactly these arguments and environment (and the
+// sanitizers' options, so that a sanitizer build behaves the same) and
+// returns what it wrote on standard output.
+std::string RunProgram(const fs::path& program,
+                       const std::vector<std::string>& args,
+                       std::vector<std::string> environment) {
+  for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(passed)) {
+      environment.push_back(std::string(passed) + "=" + value);
+    }
+  }
+  std::vector<std::string> argv_strings = {program.string()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  for (std::string& s : environment) envp.push_back(s.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return "<pipe failed>";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  pid_t pid;
+  int spawned =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string out;
+  if (spawned == 0) {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+      out.append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "<failed>";
+  } else {
+    out = "<spawn failed>";
+  }
+  close(pipe_fds[0]);
+  return out;
+}
+
+fs::path ResourceDll(const std::string& name) {
+  return fs::path(NEJVETSI_TEST_RESOURCE_DIR) / (name + ".dll");
+}
+
+class ResourceModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (NEJVETSI_TEST_RESOURCE_DIR[0] == '\0') {
+      GTEST_SKIP() << "no windres/ld: no language files to try";
+    }
+    if (fs::exists("/etc/nejvetsi/locale")) {
+      GTEST_SKIP() << "/etc/nejvetsi/locale exists on this machine";
+    }
+  }
+
+  // The probe copied to relative in the folder (a copy, not a link: the
+  // module goes by the path of the running file, which a link resolves to).
+  fs::path Install(const std::string& relative) {
+    fs::path program = folder_.path() / relative;
+    fs::create_directories(program.parent_path());
+    fs::copy_file(NEJVETSI_TEST_PROBE, program);
+    return program;
+  }
+  void Place(const std::string& relative, const std::string& dll) {
+    fs::copy_file(ResourceDll(dll), folder_.path() / relative);
+  }
+
+  std::string RunWith(const fs::path& program, const std::string& locale,
+                      const std::vector<std::string>& ids = {"65527"}) {
+    return RunProgram(
+        program, ids,
+        {"LANG=" + locale, "LC_ALL=" + locale,
+         "XDG_CONFIG_HOME=" + (folder_.path() / "config").string(),
+         "HOME=" + (folder_.path() / "home").string()});
+  }
+
+  testing::TempFolder folder_;
+};
+
+TEST_F(ResourceModuleTest, ALanguageFileReplacesTheMessages) {
+  fs::path program = Install("nejvetsi.bin");
+  Place("nejvetsi.CSY", "czech");
+  EXPECT_EQ(RunWith(program, "cs_CZ.UTF-8", {"65527", "65520", "65533", "16"}),
+            "65527=Neplatný číselný vstup\n"
+            "65520=Nedostatek paměti\n"
+            // Not in the file: the program's own text stays.
+            "65533 own\n"
+            "16=Žluťoučký kůň úpěl ďábelské ódy 😀\n"
+            "after free: own\n");
+}
+
+TEST_F(ResourceModuleTest, TriesSettingThenAbbreviationThenTwoLetters) {
+  const std::string kCzech = "65527=Neplatný číselný vstup\n";
+  const std::string kTwoLetter = "65527=Neplatný vstup (CS)\n";
+  const std::string kSetting = "65527=Neplatný vstup (nastavení)\n";
+  const std::string kEnglish = "65527=Invalid numeric input (ENU file)\n";
+  const std::string kOwn = "65527 own\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;  // extension: DLL, or "" junk
+    std::optional<std::string> setting;
+    std::string locale;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"three letters", {{"CSY", "czech"}}, {}, "cs_CZ.UTF-8", kCzech},
+      {"three letters before two",
+       {{"CSY", "czech"}, {"CS", "two_letter"}},
+       {},
+       "cs_CZ.UTF-8",
+       kCzech},
+      {"two letters without three",
+       {{"CS", "two_letter"}},
+       {},
+       "cs_CZ.UTF-8",
+       kTwoLetter},
+      {"setting before both",
+       {{"T1", "setting"}, {"CSY", "czech"}, {"CS", "two_letter"}},
+       "T1\n",
+       "cs_CZ.UTF-8",
+       kSetting},
+      {"setting without its file",
+       {{"CSY", "czech"}},
+       "T1\n",
+       "cs_CZ.UTF-8",
+       kCzech},
+      {"setting leading out of the folder",
+       {{"CSY", "czech"}},
+       "../x\n",
+       "cs_CZ.UTF-8",
+       kCzech},
+      {"setting of five letters",
+       {{"ABCDE", "setting"}, {"CSY", "czech"}},
+       "ABCDE\n",
+       "cs_CZ.UTF-8",
+       kCzech},
+      {"no resource file passed over",
+       {{"CSY", ""}, {"CS", "two_letter"}},
+       {},
+       "cs_CZ.UTF-8",
+       kTwoLetter},
+      {"only no resource file", {{"CSY", ""}}, {}, "cs_CZ.UTF-8", kOwn},
+      {"no file", {}, {}, "cs_CZ.UTF-8", kOwn},
+      {"other language's file", {{"DEU", "setting"}}, {}, "cs_CZ.UTF-8", kOwn},
+      {"C counts as en_US", {{"ENU", "english"}}, {}, "C", kEnglish},
+      {"C.UTF-8 counts as en_US",
+       {{"ENU", "english"}},
+       {},
+       "C.UTF-8",
+       kEnglish},
+      {"language not in the table",
+       {{"EO", "two_letter"}},
+       {},
+       "eo.UTF-8",
+       kTwoLetter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder* folder = &folder_;
+    fs::remove_all(folder->path() / "case");
+    fs::path program = Install("case/nejvetsi.bin");
+    for (const auto& [extension, dll] : c.files) {
+      if (dll.empty()) {
+        folder->Write("case/nejvetsi." + extension, "not a resource file\n");
+      } else {
+        Place("case/nejvetsi." + extension, dll);
+      }
+    }
+    fs::remove_all(folder->path() / "config");
+    if (c.setting) folder->Write("config/nejvetsi/locale", *c.setting);
+    EXPECT_EQ(RunWith(program, c.locale), c.expected + "after free: own\n");
+  }
+}
+
+TEST_F(ResourceModuleTest, OnlyTheFileNamesExtensionCounts) {
+  // No "." in the file name: no language file, even with one beside it.
+  fs::path bare = Install("bare/nejvetsi");
+  Place("bare/nejvetsi.CSY", "czech");
+  EXPECT_EQ(RunWith(bare, "cs_CZ.UTF-8"), "65527 own\nafter free: own\n");
+  // A "." in a folder's name is not the program's extension: replacing from
+  // it would name a file outside the program's folder.
+  fs::path in_dotted = Install("app.d/nejvetsi");
+  Place("app.CSY", "czech");
+  EXPECT_EQ(RunWith(in_dotted, "cs_CZ.UTF-8"), "65527 own\nafter free: own\n");
+  // The last "." of the file name is the one replaced.
+  fs::path dotted = Install("app.d/nejvetsi.v2.bin");
+  Place("app.d/nejvetsi.v2.CSY", "czech");
+  EXPECT_EQ(RunWith(dotted, "cs_CZ.UTF-8"),
+            "65527=Neplatný číselný vstup\nafter free: own\n");
+}
+
+}  // namespace
+}  // namespace nejvetsi::runtime

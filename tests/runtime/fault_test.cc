@@ -1,0 +1,114 @@
+// Hardware faults and traps met by a child process on the run-time: the line
+// a handler writes for each, and the report when the fault escapes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace {
+
+using nejvetsi::test_support::ChildResult;
+using nejvetsi::test_support::MatchesPattern;
+
+ChildResult RunChild(const std::string& arguments) {
+  return nejvetsi::test_support::RunChild(FAULT_CHILD, arguments);
+}
+
+const std::string kAddress(sizeof(void*) * 2, '#');
+const std::string kZeros = std::string(sizeof(void*) * 2, '0');
+const std::string kState = "control 1332 flags 0\n";
+
+std::string AccessViolation(const std::string& access,
+                            const std::string& accessed) {
+  return "Access violation at address " + kAddress +
+         " in module 'fault_child'. " + access + " of address " + accessed;
+}
+
+TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
+  struct Case {
+    const char* name;
+    std::string line;  // a pattern
+    bool address_line;
+  };
+  const Case cases[] = {
+      {"read_null", "EAccessViolation: " + AccessViolation("Read", kZeros),
+       true},
+      {"write_low",
+       "EAccessViolation: " + AccessViolation("Write", kZeros.substr(2) + "10"),
+       true},
+      {"illegal_instruction", "EExternalException: External exception C000001D",
+       true},
+      {"divide_by_zero", "EDivByZero: Division by zero", true},
+      {"stack_overflow", "EStackOverflow: Stack overflow", false},
+      {"fp_trap", "EOverflow: Floating point overflow", false},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(std::string("handled ") + c.name);
+    const std::string expected =
+        c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
+        kState;
+    EXPECT_TRUE(MatchesPattern(result.out, expected))
+        << c.name << " wrote:\n"
+        << result.out << result.err;
+    EXPECT_EQ(result.exit_code, 0) << c.name;
+  }
+}
+
+TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
+  for (const char* name : {"read_null", "divide_by_zero"}) {
+    const ChildResult result = RunChild(std::string("handled ") + name + " 3");
+    std::istringstream lines(result.out);
+    std::string line;
+    int caught = 0;
+    while (std::getline(lines, line)) caught += line[0] == 'E';
+    EXPECT_EQ(caught, 3) << name << ":\n" << result.out << result.err;
+    EXPECT_EQ(result.exit_code, 0) << name;
+  }
+}
+
+TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
+  struct Case {
+    const char* name;
+    const char* class_name;
+    std::string message;  // a pattern
+  };
+  const Case cases[] = {
+      {"read_null", "EAccessViolation", AccessViolation("Read", kZeros)},
+      {"illegal_instruction", "EExternalException",
+       "External exception C000001D"},
+      {"divide_by_zero", "EDivByZero", "Division by zero"},
+      {"stack_overflow", "EStackOverflow", "Stack overflow"},
+      {"fp_trap", "EOverflow", "Floating point overflow"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(std::string("escaped ") + c.name);
+    const std::string expected = std::string("Exception ") + c.class_name +
+                                 " in module fault_child at " + kAddress +
+                                 ".\r\n" + c.message + ".\r\n\r\n";
+    EXPECT_TRUE(MatchesPattern(result.err, expected))
+        << c.name << " reported:\n"
+        << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.exit_code, 1) << c.name;
+  }
+}
+
+TEST(FaultTest, ReportShowsTheFaultAddressRelativeToItsModule) {
+  const ChildResult result = RunChild("escaped read_null");
+  const size_t digits = sizeof(void*) * 2;
+  const size_t relative_at = result.err.find(" at ");
+  const size_t absolute_at = result.err.find("at address ");
+  ASSERT_NE(relative_at, std::string::npos) << result.err;
+  ASSERT_NE(absolute_at, std::string::npos) << result.err;
+  const uint64_t relative =
+      std::stoull(result.err.substr(relative_at + 4, digits), nullptr, 16);
+  const uint64_t absolute =
+      std::stoull(result.err.substr(absolute_at + 11, digits), nullptr, 16);
+  EXPECT_LT(relative, absolute);
+  EXPECT_EQ((absolute - relative) % 4096, 0u)
+      << "the difference is the module's start, a page boundary";
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Input: bytes as they come, the end of input and when it is final, blanks
+// and line ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/io_status.h"
+#include "support/fake_console_fixture.h"
+#include "textio/text_stream.h"
+
+namespace nejvetsi::textio {
+namespace {
+
+using runtime::IoStatus;
+using test_support::CallKind;
+using test_support::FakeConsoleTest;
+
+class TextInputTest : public FakeConsoleTest {
+ protected:
+  // Every byte up to the end of input, and the calls it took.
+  std::string ReadAll() {
+    std::string bytes;
+    for (;;) {
+      const NextByteResult next = NextByte(ConsoleIn);
+      if (next.end_of_input) {
+        EXPECT_EQ(next.byte, kEndOfInputMark);
+        return bytes;
+      }
+      bytes += static_cast<char>(next.byte);
+    }
+  }
+  size_t Reads() const { return console_.CountOf(CallKind::kReadFile); }
+};
+
+TEST_F(TextInputTest, LongLineComesInSeveralRefills) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += static_cast<char>('0' + i % 10);
+  console_.QueueInput(line);
+  EXPECT_EQ(ReadAll(), line);
+  std::vector<uint32_t> sizes;
+  for (const auto& call : console_.CallsOf(CallKind::kReadFile)) {
+    EXPECT_EQ(call.size, kTextBufferSize);
+    sizes.push_back(static_cast<uint32_t>(call.bytes.size()));
+  }
+  // The last read finds the end.
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{128, 128, 44, 0}));
+}
+
+// How the input ends, and whether later calls may read again.
+struct Ending {
+  const char* name;
+  void (*script)(test_support::FakeConsole&);
+  std::string bytes_before_end;
+  int32_t code;
+  bool final;
+};
+
+class InputEndingTest : public TextInputTest,
+                        public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(InputEndingTest, EndIsFinalOrNot) {
+  const Ending& c = GetParam();
+  c.script(console_);
+  console_.QueueInput("after");
+  EXPECT_EQ(ReadAll(), c.bytes_before_end);
+  EXPECT_EQ(IoStatus, c.code);
+  const size_t reads = Reads();
+  const std::string next = ReadAll();
+  if (c.final) {
+    EXPECT_EQ(next, "");
+    EXPECT_EQ(ReadAll(), "");
+    EXPECT_EQ(Reads(), reads);  // no ReadFile after a final end
+  } else {
+    EXPECT_EQ(next, "after");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputEndingTest,
+    ::testing::Values(Ending{"ControlZ",
+                             [](test_support::FakeConsole& c) {
+                               c.QueueInput("5 \x1A 7\r\n");
+                             },
+                             "5 ", 0, true},
+                      Ending{"ReadOfZeroBytes",
+                             [](test_support::FakeConsole& c) {
+                               c.QueueInput("5");
+                               c.QueueEnd();
+                             },
+                             "5", 0, true},
+                      Ending{"BrokenPipe",
+                             [](test_support::FakeConsole& c) {
+                               c.QueueReadFailure(109);
+                             },
+                             "", 0, true},
+                      Ending{"OtherFailure",
+                             [](test_support::FakeConsole& c) {
+                               c.QueueInput("5");
+                               c.QueueReadFailure(5);
+                             },
+                             "5", 5, false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(TextInputTest, ControlZStaysInPlace) {
+  console_.QueueInput("a\x1A");
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'a');
+  EXPECT_TRUE(NextByte(ConsoleIn).end_of_input);
+  EXPECT_TRUE(SkipBlanks(ConsoleIn));
+  SkipLine(ConsoleIn);
+  EXPECT_EQ(ConsoleIn.position, 1u);
+  EXPECT_EQ(Reads(), 1u);
+}
+
+TEST_F(TextInputTest, UnreadByteYieldsTheSameByteAgain) {
+  console_.QueueInput("ab");
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'a');
+  UnreadByte(ConsoleIn);
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'a');
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'b');
+  UnreadByte(ConsoleIn);
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'b');
+}
+
+TEST_F(TextInputTest, SkipBlanksConsumesEveryByteUpToSpace) {
+  std::string blanks;
+  for (int byte = 0; byte <= 0x20; ++byte) {
+    if (byte != kEndOfInputMark) blanks += static_cast<char>(byte);
+  }
+  console_.QueueInput(blanks + "\x80x");
+  EXPECT_FALSE(SkipBlanks(ConsoleIn));
+  // 0x80 and above are not blanks: compared unsigned.
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 0x80);
+  EXPECT_FALSE(SkipBlanks(ConsoleIn));
+  EXPECT_EQ(NextByte(ConsoleIn).byte, 'x');
+}
+
+TEST_F(TextInputTest, SkipBlanksAcrossRefillsToTheEnd) {
+  console_.QueueInput(" \t");
+  console_.QueueInput("\r\n");
+  console_.QueueInput("!");
+  EXPECT_FALSE(SkipBlanks(ConsoleIn));
+  EXPECT_EQ(NextByte(ConsoleIn).byte, '!');
+  console_.QueueInput("  ");
+  EXPECT_TRUE(SkipBlanks(ConsoleIn));
+}
+
+// The byte after the line SkipLine consumed, in inputs given as read chunks.
+struct LineCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::string rest;  // what is left after SkipLine
+};
+
+class SkipLineTest : public TextInputTest,
+                     public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(SkipLineTest, ConsumesThroughTheLineEnd) {
+  for (const std::string& chunk : GetParam().chunks) console_.QueueInput(chunk);
+  SkipLine(ConsoleIn);
+  EXPECT_EQ(ReadAll(), GetParam().rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkipLineTest,
+    ::testing::Values(
+        LineCase{"LineFeed", {"3 4\nx\n"}, "x\n"},
+        LineCase{"CarriageReturnLineFeed", {"3 4\r\nx\r\n"}, "x\r\n"},
+        LineCase{"LoneCarriageReturnIsConsumed", {"a\rb\ry\n", "z"}, "z"},
+        LineCase{"CarriageReturnTwice", {"\r\r\nz"}, "z"},
+        LineCase{"CarriageReturnAtEndOfRead", {"a\r", "\nz"}, "z"},
+        LineCase{"CarriageReturnThenOtherRead", {"a\r", "b\nz"}, "z"},
+        LineCase{"EmptyLine", {"\r\n3"}, "3"},
+        LineCase{"EndWithoutLineEnd", {"abc"}, ""},
+        LineCase{"EndAfterCarriageReturn", {"abc\r"}, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(TextInputTest, SkipLineAtTheEndReturnsAtOnce) {
+  console_.QueueEnd();
+  SkipLine(ConsoleIn);
+  SkipLine(ConsoleIn);
+  EXPECT_EQ(Reads(), 1u);
+}
+
+TEST_F(TextInputTest, LineEndSplitAcrossReadsOnAConsole) {
+  // The final wait: a lone CR typed inside the line does not end it.
+  console_.QueueInput("3 4\r\n");
+  console_.QueueInput("x\ry\n");
+  SkipLine(ConsoleIn);
+  EXPECT_EQ(Reads(), 1u);
+  SkipLine(ConsoleIn);
+  EXPECT_EQ(Reads(), 2u);
+  EXPECT_EQ(ConsoleIn.position, ConsoleIn.end);
+}
+
+}  // namespace
+}  // namespace nejvetsi::textio

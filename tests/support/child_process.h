@@ -1,0 +1,77 @@
+// Running a child program of the tests and seeing how it ended: its exit
+// code and all it wrote on standard output and standard error, with standard
+// input at its end.
+#ifndef NEJVETSI_TESTS_SUPPORT_CHILD_PROCESS_H_
+#define NEJVETSI_TESTS_SUPPORT_CHILD_PROCESS_H_
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace nejvetsi::test_support {
+
+struct ChildResult {
+  int exit_code = -1;  // -1 when the child did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs program with arguments (words for the shell). The child's faults are
+// its own business: under AddressSanitizer its handlers of fatal signals are
+// switched off so that the program's own take them.
+inline ChildResult RunChild(const std::string& program,
+                            const std::string& arguments) {
+  // Each test case may run in a process of its own at the same time as the
+  // others: the files are named by the process.
+  const std::string stem =
+      testing::TempDir() + "child." + std::to_string(getpid());
+  const std::string out = stem + ".out";
+  const std::string err = stem + ".err";
+  std::string command;
+#ifdef __SANITIZE_ADDRESS__
+  command +=
+      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
+      "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
+#endif
+  command +=
+      program + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+  const int status = std::system(command.c_str());
+  ChildResult result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = ReadWholeFile(out);
+  result.err = ReadWholeFile(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return result;
+}
+
+// '#' in a pattern stands for one uppercase hexadecimal digit.
+inline bool MatchesPattern(const std::string& text,
+                           const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (pattern[i] == '#') {
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    } else if (c != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace nejvetsi::test_support
+
+#endif  // NEJVETSI_TESTS_SUPPORT_CHILD_PROCESS_H_
