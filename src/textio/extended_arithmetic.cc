@@ -505,7 +505,7 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
     ++result_sign_exponent;
   }
   if (rest != 0) [[likely]] {
-    ReportConditions(kPrecision);
+    detail::ReportPrecision();
   }
   return Extended(static_cast<uint16_t>(result_sign_exponent), rounded);
 }
