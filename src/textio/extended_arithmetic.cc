@@ -379,25 +379,21 @@ uint64_t NarrowFinite(Finite f) {
 #if defined(__x86_64__) && defined(NEJVETSI_HAVE_INT128)
 
 // Exchanges the operands (significands, sign-and-exponent words) when b has
-// the larger exponent, and makes the distance between them positive.
+// the larger exponent. The outputs are early-clobbered: an input may hold the
+// same value as an output and would otherwise share its register.
 inline void OrderByExponent(uint32_t exponent_a, uint32_t exponent_b,
                             uint64_t* large, uint64_t* small,
-                            uint32_t* sign_exponent, uint32_t* distance,
-                            uint32_t sign_exponent_b) {
+                            uint32_t* sign_exponent, uint32_t sign_exponent_b) {
   const uint64_t significand_a = *large;
   const uint64_t significand_b = *small;
-  const uint32_t negated = 0 - *distance;
   __asm__(
       "cmpl %[b], %[a]\n\t"
       "cmovbq %[sb], %[large]\n\t"
       "cmovbq %[sa], %[small]\n\t"
-      "cmovbl %[seb], %[se]\n\t"
-      "cmovbl %[negated], %[distance]"
-      : [large] "+r"(*large), [small] "+r"(*small), [se] "+r"(*sign_exponent),
-        [distance] "+r"(*distance)
+      "cmovbl %[seb], %[se]"
+      : [large] "+&r"(*large), [small] "+&r"(*small), [se] "+&r"(*sign_exponent)
       : [a] "r"(exponent_a), [b] "r"(exponent_b), [sa] "r"(significand_a),
-        [sb] "r"(significand_b), [seb] "r"(sign_exponent_b),
-        [negated] "r"(negated)
+        [sb] "r"(significand_b), [seb] "r"(sign_exponent_b)
       : "cc");
 }
 
@@ -413,7 +409,7 @@ inline Uint128 AlignFar(uint32_t shift, uint64_t shifted, uint64_t dropped,
       "cmpl $64, %[shift]\n\t"
       "cmovaeq %[zero], %[high]\n\t"
       "cmovaeq %[far_low], %[low]"
-      : [high] "+r"(high), [low] "+r"(low)
+      : [high] "+&r"(high), [low] "+&r"(low)
       : [shift] "r"(shift), [zero] "r"(zero), [far_low] "r"(far_low)
       : "cc");
   return {high, low};
@@ -423,15 +419,13 @@ inline Uint128 AlignFar(uint32_t shift, uint64_t shifted, uint64_t dropped,
 
 inline void OrderByExponent(uint32_t exponent_a, uint32_t exponent_b,
                             uint64_t* large, uint64_t* small,
-                            uint32_t* sign_exponent, uint32_t* distance,
-                            uint32_t sign_exponent_b) {
+                            uint32_t* sign_exponent, uint32_t sign_exponent_b) {
   const uint32_t swap = 0 - static_cast<uint32_t>(exponent_a < exponent_b);
   const uint64_t exchange =
       (*large ^ *small) & (0 - static_cast<uint64_t>(swap & 1));
   *large ^= exchange;
   *small ^= exchange;
   *sign_exponent ^= (*sign_exponent ^ sign_exponent_b) & swap;
-  *distance = (*distance ^ swap) - swap;
 }
 
 inline Uint128 AlignFar(uint32_t shift, uint64_t shifted, uint64_t dropped,
@@ -454,25 +448,29 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   const uint64_t significand_b = b.significand();
   const uint32_t exponent_a = sign_exponent_a & 0x7FFF;
   const uint32_t exponent_b = sign_exponent_b & 0x7FFF;
-  // Ordered by exponent, the larger first.
-  uint64_t large = significand_a;
-  uint64_t small = significand_b;
-  uint32_t sign_exponent = sign_exponent_a;
-  uint32_t distance = exponent_a - exponent_b;
-  OrderByExponent(exponent_a, exponent_b, &large, &small, &sign_exponent,
-                  &distance, sign_exponent_b);
+  const int32_t signed_distance = static_cast<int32_t>(exponent_a - exponent_b);
+  const int32_t below = signed_distance >> 31;
+  const uint32_t distance =
+      static_cast<uint32_t>((signed_distance ^ below) - below);
   const uint32_t opposite = (sign_exponent_a ^ sign_exponent_b) & 0x8000u;
   // The result, before rounding, lies at most one binade above and two below
   // the larger operand: exponents 2 to 7FFC keep it in the range that needs
   // no check when rounding. A difference at distance 0 or 1 may cancel any
-  // number of leading bits. Each test is a branch the common case never
-  // takes.
-  if ((sign_exponent & 0x7FFFu) - 2 > 0x7FFAu || exponent_a == 0 ||
-      exponent_b == 0 ||
+  // number of leading bits. From a distance of 127 on the smaller operand is
+  // no more than a sticky bit. Each test is a branch that the common case
+  // never takes, made before the operands are ordered so that they need not
+  // be kept for the rare path.
+  if (exponent_a - 2 > 0x7FFAu || exponent_b - 2 > 0x7FFAu ||
       static_cast<int64_t>(significand_a & significand_b) >= 0 ||
-      (distance | (opposite ^ 0x8000u)) < 2) [[unlikely]] {
+      (distance | (opposite ^ 0x8000u)) < 2 || distance > 126) [[unlikely]] {
     return AddRare(a, b, flip != 0);
   }
+  // Ordered by exponent, the larger first.
+  uint64_t large = significand_a;
+  uint64_t small = significand_b;
+  uint32_t sign_exponent = sign_exponent_a;
+  OrderByExponent(exponent_a, exponent_b, &large, &small, &sign_exponent,
+                  sign_exponent_b);
 
   // In 128 bits, the larger significand one bit down for a sum, so that it
   // cannot carry out, and at the top for a difference, which here loses at
@@ -484,16 +482,17 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   // quarter of the last place whatever that bit.
   const uint32_t difference = opposite >> 15;
   const uint64_t subtract = 0 - static_cast<uint64_t>(difference);
-  const uint32_t shift = std::min(distance + 1 - difference, 127u);
+  const uint32_t shift = distance + (difference ^ 1);
   const uint64_t shifted = small >> (shift & 63);
   const uint64_t dropped = (small << 1) << (63 - (shift & 63));
   const Uint128 small_wide = AlignFar(shift, shifted, dropped, small & 1);
-  // A difference adds the two's complement, its +1 in the low word of the
-  // larger, which is free there.
-  const Uint128 large_wide = {large >> (difference ^ 1),
-                              ((large << 63) & ~subtract) | difference};
-  const Uint128 sum = AddWide(
-      large_wide, {small_wide.high ^ subtract, small_wide.low ^ subtract});
+  // A difference as the complement of the sum of the smaller and the
+  // complement of the larger, whose low word is then all ones.
+  const Uint128 large_wide = {(large >> (difference ^ 1)) ^ subtract,
+                              (large << 63) | subtract};
+  const Uint128 complemented = AddWide(large_wide, small_wide);
+  const Uint128 sum = {complemented.high ^ subtract,
+                       complemented.low ^ subtract};
 
   const uint32_t lost = static_cast<uint32_t>(~sum.high >> 63);
   const uint64_t significand = (sum.high << lost) | ((sum.low >> 63) & lost);
