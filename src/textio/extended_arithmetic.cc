@@ -456,13 +456,15 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   // The result, before rounding, lies at most one binade above and two below
   // the larger operand: exponents 2 to 7FFC keep it in the range that needs
   // no check when rounding. A difference at distance 0 or 1 may cancel any
-  // number of leading bits. From a distance of 127 on the smaller operand is
-  // no more than a sticky bit. Each test is a branch that the common case
-  // never takes, made before the operands are ordered so that they need not
-  // be kept for the rare path.
+  // number of leading bits; from a distance of 127 on the smaller operand is
+  // no more than a sticky bit: the distances left are 0 (2 for a difference)
+  // to 126, one unsigned comparison. Each test is a branch that the common
+  // case never takes, made before the operands are ordered so that they need
+  // not be kept for the rare path.
+  const uint32_t nearest = opposite >> 14;
   if (exponent_a - 2 > 0x7FFAu || exponent_b - 2 > 0x7FFAu ||
       static_cast<int64_t>(significand_a & significand_b) >= 0 ||
-      (distance | (opposite ^ 0x8000u)) < 2 || distance > 126) [[unlikely]] {
+      distance - nearest > 126 - nearest) [[unlikely]] {
     return AddRare(a, b, flip != 0);
   }
   // Ordered by exponent, the larger first.
