@@ -360,10 +360,9 @@ uint64_t NarrowFinite(Finite f) {
   return sign | bits;
 }
 
-// Everything that the common path of AddNormal leaves: operands that are not
-// both normal, a difference of values at most one binade apart (where any
-// number of leading bits may cancel), and results that may leave the normal
-// range.
+// Everything that the common path of AddOrSubtract leaves: operands that are
+// not both normal or lie next to the ends of the range, a difference of
+// values at most one binade apart, and operands very far apart.
 [[gnu::noinline]] Extended AddRare(Extended a, Extended b, bool subtract) {
   if (BothNormal(a, b)) {
     return AddFinite(a.sign_exponent() >> 15, a.biased_exponent(),
@@ -480,8 +479,9 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   // the top two places. The smaller is aligned below it. Once it lies wholly
   // in the low word, the bits it drops matter only where it drops one (a
   // shift of 65), so that its lowest bit serves as the sticky bit: at 64 it
-  // is kept anyway, and further on the smaller is nonzero and below a
-  // quarter of the last place whatever that bit.
+  // is kept anyway, and further on the smaller is nonzero and too small for
+  // its lowest bits to change the rounding (below half the last place of a
+  // sum, below a quarter of that of a difference).
   const uint32_t difference = opposite >> 15;
   const uint64_t subtract = 0 - static_cast<uint64_t>(difference);
   const uint32_t shift = distance + (difference ^ 1);
