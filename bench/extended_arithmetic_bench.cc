@@ -146,13 +146,6 @@ void BM_ScaleByPowerOfTen_Software(benchmark::State& state) {
   PerOperation(state);
 }
 
-BENCHMARK(BM_Add_Software);
-BENCHMARK(BM_Multiply_Software);
-BENCHMARK(BM_Divide_Software);
-BENCHMARK(BM_RoundToInteger_Software);
-BENCHMARK(BM_NarrowToDouble_Software);
-BENCHMARK(BM_ScaleByPowerOfTen_Software);
-
 #ifdef NEJVETSI_BENCH_X87
 
 template <typename F>
@@ -231,14 +224,34 @@ void BM_ScaleByPowerOfTen_X87(benchmark::State& state) {
   PerOperation(state);
 }
 
-BENCHMARK(BM_Add_X87);
-BENCHMARK(BM_Multiply_X87);
-BENCHMARK(BM_Divide_X87);
-BENCHMARK(BM_RoundToInteger_X87);
-BENCHMARK(BM_NarrowToDouble_X87);
-BENCHMARK(BM_ScaleByPowerOfTen_X87);
-
 #endif  // NEJVETSI_BENCH_X87
+
+// Each operation beside its counterpart on the unit, so that the two rows of a
+// pair are timed close together on a machine whose speed drifts.
+BENCHMARK(BM_Add_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_Add_X87);
+#endif
+BENCHMARK(BM_Multiply_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_Multiply_X87);
+#endif
+BENCHMARK(BM_Divide_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_Divide_X87);
+#endif
+BENCHMARK(BM_RoundToInteger_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_RoundToInteger_X87);
+#endif
+BENCHMARK(BM_NarrowToDouble_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_NarrowToDouble_X87);
+#endif
+BENCHMARK(BM_ScaleByPowerOfTen_Software);
+#ifdef NEJVETSI_BENCH_X87
+BENCHMARK(BM_ScaleByPowerOfTen_X87);
+#endif
 
 }  // namespace
 }  // namespace nejvetsi::textio

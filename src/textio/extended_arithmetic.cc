@@ -360,24 +360,163 @@ uint64_t NarrowFinite(Finite f) {
   return sign | bits;
 }
 
-}  // namespace
-
-Extended Add(Extended a, Extended b) {
-  if (BothNormal(a, b)) [[likely]] {
+// Everything that the common path of AddOrSubtract leaves: operands that are
+// not both normal or lie next to the ends of the range, a difference of
+// values at most one binade apart, and operands very far apart.
+[[gnu::noinline]] Extended AddRare(Extended a, Extended b, bool subtract) {
+  if (BothNormal(a, b)) {
     return AddFinite(a.sign_exponent() >> 15, a.biased_exponent(),
-                     a.significand(), b.sign_exponent() >> 15,
+                     a.significand(), (b.sign_exponent() >> 15) ^ subtract,
                      b.biased_exponent(), b.significand());
   }
-  return AddSpecial(a, b, false);
+  return AddSpecial(a, b, subtract);
 }
 
-Extended Subtract(Extended a, Extended b) {
-  if (BothNormal(a, b)) [[likely]] {
-    return AddFinite(a.sign_exponent() >> 15, a.biased_exponent(),
-                     a.significand(), (b.sign_exponent() >> 15) ^ 1,
-                     b.biased_exponent(), b.significand());
+// The two selections of AddOrSubtract on which varied operands decide. They
+// must be conditional moves: as branches they would be mispredicted half the
+// time, and the compiler, told so, still prefers branches here.
+#if defined(__x86_64__) && defined(NEJVETSI_HAVE_INT128)
+
+// Exchanges the operands (significands, sign-and-exponent words) when b has
+// the larger exponent. The outputs are early-clobbered: an input may hold the
+// same value as an output and would otherwise share its register.
+inline void OrderByExponent(uint32_t exponent_a, uint32_t exponent_b,
+                            uint64_t* large, uint64_t* small,
+                            uint32_t* sign_exponent, uint32_t sign_exponent_b) {
+  const uint64_t significand_a = *large;
+  const uint64_t significand_b = *small;
+  __asm__(
+      "cmpl %[b], %[a]\n\t"
+      "cmovbq %[sb], %[large]\n\t"
+      "cmovbq %[sa], %[small]\n\t"
+      "cmovbl %[seb], %[se]"
+      : [large] "+&r"(*large), [small] "+&r"(*small), [se] "+&r"(*sign_exponent)
+      : [a] "r"(exponent_a), [b] "r"(exponent_b), [sa] "r"(significand_a),
+        [sb] "r"(significand_b), [seb] "r"(sign_exponent_b)
+      : "cc");
+}
+
+// The smaller significand aligned below the larger: (shifted, dropped) when
+// the shift is below 64, otherwise (0, shifted with the sticky bit).
+inline Uint128 AlignFar(uint32_t shift, uint64_t shifted, uint64_t dropped,
+                        uint64_t sticky) {
+  uint64_t high = shifted;
+  uint64_t low = dropped;
+  const uint64_t far_low = shifted | sticky;
+  const uint64_t zero = 0;
+  __asm__(
+      "cmpl $64, %[shift]\n\t"
+      "cmovaeq %[zero], %[high]\n\t"
+      "cmovaeq %[far_low], %[low]"
+      : [high] "+&r"(high), [low] "+&r"(low)
+      : [shift] "r"(shift), [zero] "r"(zero), [far_low] "r"(far_low)
+      : "cc");
+  return {high, low};
+}
+
+#else
+
+inline void OrderByExponent(uint32_t exponent_a, uint32_t exponent_b,
+                            uint64_t* large, uint64_t* small,
+                            uint32_t* sign_exponent, uint32_t sign_exponent_b) {
+  const uint32_t swap = 0 - static_cast<uint32_t>(exponent_a < exponent_b);
+  const uint64_t exchange =
+      (*large ^ *small) & (0 - static_cast<uint64_t>(swap & 1));
+  *large ^= exchange;
+  *small ^= exchange;
+  *sign_exponent ^= (*sign_exponent ^ sign_exponent_b) & swap;
+}
+
+inline Uint128 AlignFar(uint32_t shift, uint64_t shifted, uint64_t dropped,
+                        uint64_t sticky) {
+  const uint64_t far = 0 - static_cast<uint64_t>(shift >> 6);
+  return {shifted & ~far, dropped ^ ((dropped ^ (shifted | sticky)) & far)};
+}
+
+#endif
+
+// The sum of a and b, or their difference when flip is 0x8000 (the sign bit
+// of b). The common case, both normal and far from the ends of the range, is
+// a sum or a difference of values at least two binades apart: it loses at
+// most one leading bit, and so needs no branch on the operands and no range
+// check when rounding.
+inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
+  const uint32_t sign_exponent_a = a.sign_exponent();
+  const uint32_t sign_exponent_b = b.sign_exponent() ^ flip;
+  const uint64_t significand_a = a.significand();
+  const uint64_t significand_b = b.significand();
+  const uint32_t exponent_a = sign_exponent_a & 0x7FFF;
+  const uint32_t exponent_b = sign_exponent_b & 0x7FFF;
+  const int32_t signed_distance = static_cast<int32_t>(exponent_a - exponent_b);
+  const int32_t below = signed_distance >> 31;
+  const uint32_t distance =
+      static_cast<uint32_t>((signed_distance ^ below) - below);
+  const uint32_t opposite = (sign_exponent_a ^ sign_exponent_b) & 0x8000u;
+  // The result, before rounding, lies at most one binade above and two below
+  // the larger operand: exponents 2 to 7FFC keep it in the range that needs
+  // no check when rounding. A difference at distance 0 or 1 may cancel any
+  // number of leading bits; from a distance of 127 on the smaller operand is
+  // no more than a sticky bit: the distances left are 0 (2 for a difference)
+  // to 126, one unsigned comparison. Each test is a branch that the common
+  // case never takes, made before the operands are ordered so that they need
+  // not be kept for the rare path.
+  const uint32_t nearest = opposite >> 14;
+  if (exponent_a - 2 > 0x7FFAu || exponent_b - 2 > 0x7FFAu ||
+      static_cast<int64_t>(significand_a & significand_b) >= 0 ||
+      distance - nearest > 126 - nearest) [[unlikely]] {
+    return AddRare(a, b, flip != 0);
   }
-  return AddSpecial(a, b, true);
+  // Ordered by exponent, the larger first.
+  uint64_t large = significand_a;
+  uint64_t small = significand_b;
+  uint32_t sign_exponent = sign_exponent_a;
+  OrderByExponent(exponent_a, exponent_b, &large, &small, &sign_exponent,
+                  sign_exponent_b);
+
+  // In 128 bits, the larger significand one bit down for a sum, so that it
+  // cannot carry out, and at the top for a difference, which here loses at
+  // most its leading bit: either way the result has its top bit in one of
+  // the top two places. The smaller is aligned below it. Once it lies wholly
+  // in the low word, the bits it drops matter only where it drops one (a
+  // shift of 65), so that its lowest bit serves as the sticky bit: at 64 it
+  // is kept anyway, and further on the smaller is nonzero and too small for
+  // its lowest bits to change the rounding (below half the last place of a
+  // sum, below a quarter of that of a difference).
+  const uint32_t difference = opposite >> 15;
+  const uint64_t subtract = 0 - static_cast<uint64_t>(difference);
+  const uint32_t shift = distance + (difference ^ 1);
+  const uint64_t shifted = small >> (shift & 63);
+  const uint64_t dropped = (small << 1) << (63 - (shift & 63));
+  const Uint128 small_wide = AlignFar(shift, shifted, dropped, small & 1);
+  // A difference as the complement of the sum of the smaller and the
+  // complement of the larger, whose low word is then all ones.
+  const Uint128 large_wide = {(large >> (difference ^ 1)) ^ subtract,
+                              (large << 63) | subtract};
+  const Uint128 complemented = AddWide(large_wide, small_wide);
+  const Uint128 sum = {complemented.high ^ subtract,
+                       complemented.low ^ subtract};
+
+  const uint32_t lost = static_cast<uint32_t>(~sum.high >> 63);
+  const uint64_t significand = (sum.high << lost) | ((sum.low >> 63) & lost);
+  const uint64_t rest = sum.low << lost;
+  uint32_t result_sign_exponent = sign_exponent + 1 - difference - lost;
+  uint64_t rounded = significand + detail::RoundingIncrement(significand, rest);
+  if (rounded == 0) [[unlikely]] {
+    rounded = kHalf;
+    ++result_sign_exponent;
+  }
+  if (rest != 0) [[likely]] {
+    detail::ReportPrecision();
+  }
+  return Extended(static_cast<uint16_t>(result_sign_exponent), rounded);
+}
+
+}  // namespace
+
+Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, 0); }
+
+Extended Subtract(Extended a, Extended b) {
+  return AddOrSubtract(a, b, 0x8000u);
 }
 
 Extended Multiply(Extended a, Extended b) {

@@ -8,6 +8,7 @@
 #define NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_
 
 #include <cstdint>
+#include <cstring>
 
 #include "textio/extended.h"
 #include "textio/fpu.h"
@@ -37,6 +38,21 @@ inline void ReportConditions(uint16_t conditions) {
   if ((fpu.status_flags & conditions) != conditions) {
     fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
   }
+}
+
+// ReportConditions(kPrecision) for the common inexact result: nothing to do
+// when the flag is set already and the condition masked, which one load of
+// both words tells (the mask is the same in either half, so that the order
+// of the two words does not matter).
+inline void ReportPrecision() {
+  static_assert(sizeof(FpuState) == 4);
+  uint32_t words;
+  std::memcpy(&words, &CurrentFpu(), sizeof words);
+  constexpr uint32_t kBoth = (uint32_t{kPrecision} << 16) | kPrecision;
+  if ((~words & kBoth) == 0) [[likely]] {
+    return;
+  }
+  ReportConditions(kPrecision);
 }
 
 // 1 when (significand:rest) rounds up to nearest, ties to even, where rest

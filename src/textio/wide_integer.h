@@ -119,8 +119,15 @@ inline Uint128 AddOrSubtractWide(Uint128 a, Uint128 b, uint64_t mask) {
 
 // a shifted left by count places, 0 <= count < 64.
 inline Uint128 ShiftLeftWide(Uint128 a, int count) {
+#ifdef NEJVETSI_HAVE_INT128
+  // The compiler turns this into a double-word shift instruction.
+  const NativeUint128 wide = (static_cast<NativeUint128>(a.high) << 64) | a.low;
+  const NativeUint128 result = wide << (count & 63);
+  return {static_cast<uint64_t>(result >> 64), static_cast<uint64_t>(result)};
+#else
   // Two steps so that a count of 0 needs no shift by 64.
   return {(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
+#endif
 }
 
 inline Uint128 MultiplyWide(uint64_t a, uint64_t b) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arithmetic/operand_generator.h"
@@ -112,7 +113,9 @@ TEST_P(BinaryDifferentialTest, MatchesTheUnit) {
     OperandGenerator generator(kSeed);
     Mismatches mismatches;
     for (int i = 0; i < kPairs; ++i) {
-      auto [a, b] = generator.Pair(c.relation);
+      // Plain variables, not a structured binding: lambdas capture them.
+      Extended a, b;
+      std::tie(a, b) = generator.Pair(c.relation);
       if (generator.Chance(50)) std::swap(a, b);
       mismatches.Check([&] { return Text(a) + " " + c.name + " " + Text(b); },
                        c.oracle(a, b),
@@ -128,11 +131,49 @@ INSTANTIATE_TEST_SUITE_P(Operations, BinaryDifferentialTest,
                            return std::string(param.param.name);
                          });
 
+// Sums and differences at every alignment distance, of significands at the
+// edges of rounding (powers of two, all ones, ties below the last place),
+// both signs, at exponents inside the range and next to its ends: the
+// alignment keeps the smaller operand exactly only up to some distance and
+// must round as if it had kept it beyond.
+TEST_F(ExtendedDifferentialTest, SumsAtEveryDistanceMatchTheUnit) {
+  static constexpr uint64_t kSignificands[] = {
+      0x8000000000000000u, 0x8000000000000001u, 0x8000000000000003u,
+      0xC000000000000000u, 0xBFFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFEu,
+      0xFFFFFFFFFFFFFFFFu, 0x8000000100000000u, 0x9234567890ABCDEFu};
+  static constexpr int32_t kExponents[] = {2,      3,      100,   16383,
+                                           0x7FFB, 0x7FFC, 0x7FFD};
+  Mismatches mismatches;
+  for (const int32_t exponent : kExponents) {
+    for (const uint64_t sa : kSignificands) {
+      for (const uint64_t sb : kSignificands) {
+        for (int32_t distance = -135; distance <= 135; ++distance) {
+          const int32_t eb = exponent - distance;
+          if (eb < 1 || eb > 0x7FFE) continue;
+          for (int signs = 0; signs < 4; ++signs) {
+            const Extended a = Extended::FromFields(
+                (signs & 1) != 0, static_cast<uint16_t>(exponent), sa);
+            const Extended b = Extended::FromFields(
+                (signs & 2) != 0, static_cast<uint16_t>(eb), sb);
+            for (const BinaryCase& c : {kBinaryCases[0], kBinaryCases[1]}) {
+              mismatches.Check(
+                  [&] { return Text(a) + " " + c.name + " " + Text(b); },
+                  c.oracle(a, b), Ours<Extended>([&] { return c.ours(a, b); }));
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_NO_MISMATCHES(mismatches);
+}
+
 TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
   OperandGenerator generator(kSeed + 1);
   Mismatches mismatches;
   for (int i = 0; i < kPairs; ++i) {
-    auto [a, b] = generator.Pair(OperandGenerator::Relation::kAdd);
+    Extended a, b;
+    std::tie(a, b) = generator.Pair(OperandGenerator::Relation::kAdd);
     if (generator.Chance(10)) b = a;
     if (generator.Chance(5)) b = Negate(a);
     const X87Result<test_support::X87Ordering> expected =
