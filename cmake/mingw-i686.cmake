@@ -30,4 +30,4 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # user's home; the build initialises it once (tests/CMakeLists.txt).
 set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEDEBUG=-all WINEARCH=win32 WINEPREFIX=${NEJVETSI_WINEPREFIX} wine)
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_run.sh ${NEJVETSI_WINEPREFIX})

@@ -88,6 +88,23 @@ def launch(command, case, work):
     return stdout, stderr, code
 
 
+# Only wine itself dies by a signal (a Windows program ends with an exit
+# code); wine 8 does so, rarely, as it starts or ends a process beside many
+# others. Such a run is run again, up to twice.
+WINE_SIGNALS = (-6, -7, -11)
+
+
+def run(command, case, wine):
+    for attempt in range(3):
+        with tempfile.TemporaryDirectory() as work:
+            result = launch(command, case, work)
+        if not wine or result[2] not in WINE_SIGNALS:
+            break
+        print(f"note: wine itself died by signal {-result[2]}, "
+              f"attempt {attempt + 1}")
+    return result
+
+
 def check(case, result, module, digits):
     stdout, stderr, code = result
     problems = []
@@ -131,8 +148,7 @@ def main():
             print(f"SKIP {case['name']}: {case.get('why_not', 'not here')}")
             skipped += 1
             continue
-        with tempfile.TemporaryDirectory() as work:
-            problems = check(case, launch(command, case, work), module, digits)
+        problems = check(case, run(command, case, args.wine), module, digits)
         if problems:
             failed += 1
             print(f"FAIL {case['name']}")

@@ -78,8 +78,13 @@ def run_case(program, dlls, case):
             reg("add", f"{root}\\{LOCALES_KEY}", "/v", value, "/t", "REG_SZ",
                 "/d", suffix, "/f")
         try:
-            result = subprocess.run(["wine", copy], input=b"abc 4\r\n",
-                                    capture_output=True, timeout=60)
+            for _ in range(3):
+                result = subprocess.run(["wine", copy], input=b"abc 4\r\n",
+                                        capture_output=True, timeout=60)
+                # Only wine itself dies by a signal; it does so, rarely, as
+                # it starts or ends a process. Such a run is run again.
+                if result.returncode not in (-6, -7, -11):
+                    break
         finally:
             for root in settings:
                 reg("delete", f"{root}\\{LOCALES_KEY}", "/v", value, "/f")
