@@ -6,11 +6,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix/charset_name.h"
 #include "platform/posix/iconv_conversion.h"
+#include "platform/posix/locale_name.h"
 
 namespace nejvetsi::platform {
 namespace {
@@ -81,16 +81,6 @@ size_t ToAscii(const char16_t* text, size_t length, uint8_t* out,
   return written;
 }
 
-// The locale name that setlocale(LC_CTYPE, "") would take: the first of
-// LC_ALL, LC_CTYPE and LANG that is set and not empty.
-std::string_view CtypeLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-
 // The character set named in a locale name such as cs_CZ.UTF-8 or
 // de_DE.ISO-8859-1@euro; empty when the name gives none.
 std::string_view NamedCharset(std::string_view locale_name) {
@@ -104,7 +94,7 @@ uint32_t LocaleCodePage() {
   // Most names say their character set, or are the C locale, whose set is
   // ASCII; only for the others are the locale's own data loaded, which costs
   // more than the whole dialogue.
-  const std::string_view name = CtypeLocaleName();
+  const std::string_view name = posix::LocaleNameOf("LC_CTYPE");
   if (name == "C" || name == "POSIX") return kCodePageAscii;
   const std::string_view charset = NamedCharset(name);
   if (!charset.empty()) return posix::CodePageFromCharsetName(charset);

@@ -10,6 +10,7 @@
 
 #include "platform/pe_string_table.h"
 #include "platform/posix/locale_abbreviation.h"
+#include "platform/posix/locale_name.h"
 
 namespace nejvetsi::platform {
 namespace {
@@ -119,7 +120,7 @@ Path ProgramPath() {
 }
 
 std::string LanguageAbbreviation() {
-  return AbbreviationOfLocale(MessagesLocaleName());
+  return AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
 }
 
 std::string LanguageSuffixSetting(const Path&) {

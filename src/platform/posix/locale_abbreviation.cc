@@ -1,7 +1,5 @@
 #include "platform/posix/locale_abbreviation.h"
 
-#include <cstdlib>
-
 namespace nejvetsi::platform {
 namespace {
 
@@ -64,14 +62,6 @@ std::string AbbreviationOfLocale(std::string_view locale_name) {
     }
   }
   return two_letters;
-}
-
-std::string MessagesLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
 }
 
 }  // namespace nejvetsi::platform

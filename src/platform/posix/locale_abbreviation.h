@@ -15,11 +15,6 @@ namespace nejvetsi::platform {
 // language code in uppercase, and one without such a code gives "".
 std::string AbbreviationOfLocale(std::string_view locale_name);
 
-// The name of the locale that governs messages, by the POSIX precedence:
-// LC_ALL, then LC_MESSAGES, then LANG, the first that is set and not empty;
-// "C" when none is.
-std::string MessagesLocaleName();
-
 }  // namespace nejvetsi::platform
 
 #endif  // NEJVETSI_PLATFORM_POSIX_LOCALE_ABBREVIATION_H_
