@@ -41,7 +41,7 @@ void FormatExceptionReport(const TObject& object, uintptr_t address,
   const bool needs_point = !message.empty() && message.back() != u'.';
 
   report->length = FormatTextTo(
-      LoadResString(kTextExceptionReport),
+      LoadResStringView(kTextExceptionReport),
       {FormatArg::Text({class_name, class_name_length}),
        FormatArg::Text(module_name), FormatArg::Address(relative),
        FormatArg::Text(message), FormatArg::Text(needs_point ? u"." : u"")},

@@ -1,6 +1,7 @@
 #include "runtime/exception_setup.h"
 
 #include "runtime/exception_report.h"
+#include "runtime/message_texts.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 
@@ -8,6 +9,9 @@ namespace nejvetsi::runtime {
 
 void InitExceptions() {
   MakeHeapExceptionObjects();
+  // The report of an escaped EOutOfMemory must need no memory: a language
+  // file's template is kept now, while there is some.
+  LoadResStringView(kTextExceptionReport);
   ErrorHook = &RaiseRunErrorObject;
   UnhandledHook = &ReportUnhandledException;
   SystemExceptionHook.class_of = &SystemExceptionClass;

@@ -13,6 +13,7 @@
 
 #include "runtime/exception_classes.h"
 #include "runtime/exception_report_text.h"
+#include "runtime/memory.h"
 #include "runtime/text_format.h"
 
 namespace nejvetsi::runtime {
@@ -105,6 +106,18 @@ TEST(ExceptionReportTest, ModuleOfAnotherFileIsNamedByItsFileName) {
       FormatExceptionReport(object, reinterpret_cast<uintptr_t>(&std::abort)));
   EXPECT_EQ(report.find("Exception Exception in module libc.so"), 0u) << report;
 #endif
+}
+
+// An escaped EOutOfMemory is reported while memory may still be exhausted.
+TEST(ExceptionReportTest, FormattingAllocatesNothing) {
+  const Exception object(u"Out of memory");
+  ExceptionReportText report;
+  // The first text read looks for a language file, as start-up does.
+  FormatExceptionReport(object, SomeCodeAddress(), &report);
+  const uint64_t allocations = AllocationCount();
+  FormatExceptionReport(object, SomeCodeAddress(), &report);
+  EXPECT_EQ(AllocationCount(), allocations);
+  EXPECT_GT(report.length, 0u);
 }
 
 TEST(ExceptionReportTest, LongTextIsCutAtTheBuffer) {
