@@ -22,10 +22,7 @@ void WriteRunErrorReport() {
   char line[kRunErrorReportLength];
   FormatRunErrorReport(ExitCode, ErrorAddress, line);
   if (ConsoleFlag == 0) return;  // a message box; this program never asks one
-  textio::TextStream& out = textio::ConsoleOut;
-  if (out.mode == textio::StreamMode::kOutput && out.position > 0) {
-    textio::ForceFlush(out);
-  }
+  textio::ForceFlush(textio::ConsoleOut);
   platform::ConsoleServices& console = platform::Console();
   const platform::Handle handle =
       console.GetStdHandle(platform::kStdOutputHandle);
