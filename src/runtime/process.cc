@@ -13,14 +13,10 @@ uint8_t ConsoleFlag = 0;
 int32_t ExitCode = 0;
 uintptr_t ErrorAddress = 0;
 
-namespace {
-
-[[noreturn]] void EndWithRunError(int32_t code, uintptr_t address) {
+void EndWithRunError(int32_t code, uintptr_t address) {
   ErrorAddress = address;
   EndProcess(code);
 }
-
-}  // namespace
 
 void RunProgram(void (*body)()) { RunProgram(body, ExtraStartSteps{}); }
 

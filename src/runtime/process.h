@@ -22,6 +22,10 @@ extern uintptr_t ErrorAddress;
 // goes on with the finish steps not yet run.
 [[noreturn]] void EndProcess(int32_t code);
 
+// The end when no hook turns the error into an exception object: the
+// "Runtime error" report at address during shut-down, code as the exit code.
+[[noreturn]] void EndWithRunError(int32_t code, uintptr_t address);
+
 // The program's entry: sets ConsoleFlag, runs start-up, runs body under the
 // top-level handler, then EndProcess(ExitCode).
 [[noreturn]] void RunProgram(void (*body)());

@@ -13,13 +13,6 @@
 namespace nejvetsi::runtime {
 namespace {
 
-// The fallback when the hook that would report is missing: the "Runtime
-// error" line at shut-down and the code as the exit code.
-[[noreturn]] void EndWithRunError(int32_t code, uintptr_t address) {
-  ErrorAddress = address;
-  EndProcess(code);
-}
-
 // One escaped exception to its end. The report itself may raise (its check
 // of the output waiting in ConsoleOut); the caller then takes the new
 // exception in its turn.
