@@ -7,8 +7,9 @@
 
 namespace nejvetsi::runtime {
 
-// The run-error code for the system exception code: 200 for a division by
-// zero, 216 for an access violation, ..., 255 for any code not in the table.
+// The run-error code of the kind the system exception code maps to: 200 for
+// a division by zero, 216 for an access violation, ..., 255 for any code not
+// in the table of system codes.
 int32_t RunErrorCodeOfSystemCode(uint32_t system_code);
 
 // An escaped exception while no UnhandledHook is installed.
