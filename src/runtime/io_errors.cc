@@ -22,9 +22,6 @@ constexpr IoErrorRow kIoErrorRows[] = {
 };
 constexpr int kIoErrorRowCount = sizeof(kIoErrorRows) / sizeof(IoErrorRow);
 
-bool messages_loaded = false;
-std::u16string_view loaded_messages[kIoErrorRowCount];
-
 // Code 3's text is a format that names a file, and no file name exists here:
 // the message is the text before its placeholder, without the separator that
 // would have led to the name ("Invalid file name - %s" gives
@@ -40,7 +37,6 @@ std::u16string_view WithoutFileName(std::u16string_view text) {
 }
 
 std::u16string_view RowMessage(int row) {
-  if (messages_loaded) return loaded_messages[row];
   std::u16string_view text = LoadResStringView(kIoErrorRows[row].text_id);
   if (kIoErrorRows[row].text_id == kTextInvalidFileName) {
     text = WithoutFileName(text);
@@ -51,11 +47,7 @@ std::u16string_view RowMessage(int row) {
 }  // namespace
 
 void LoadIoErrorMessages() {
-  messages_loaded = false;
-  for (int row = 0; row < kIoErrorRowCount; ++row) {
-    loaded_messages[row] = RowMessage(row);
-  }
-  messages_loaded = true;
+  for (const IoErrorRow& row : kIoErrorRows) LoadResStringView(row.text_id);
 }
 
 std::u16string IoErrorMessage(int32_t code) {

@@ -14,7 +14,8 @@ namespace nejvetsi::runtime {
 // "I/O error %d" with the code.
 std::u16string IoErrorMessage(int32_t code);
 
-// Start-up: reads the table's messages once (LoadRunErrorMessages calls it).
+// Start-up: looks up the table's messages, so that a language file's texts
+// are kept now (LoadRunErrorMessages calls it).
 void LoadIoErrorMessages();
 
 // Takes the code from IoStatus, sets IoStatus to 0 (the only place that

@@ -59,9 +59,6 @@ const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
      65495, 236},
 };
 
-bool messages_loaded = false;
-std::u16string_view loaded_messages[kRunErrorKindCount];
-
 EOutOfMemory* out_of_memory = nullptr;
 EInvalidPointer* invalid_pointer = nullptr;
 
@@ -88,16 +85,14 @@ int32_t RunErrorCode(int kind) {
 
 void LoadRunErrorMessages() {
   for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
-    loaded_messages[kind] = LoadResStringView(kRunErrorRows[kind].text_id);
+    LoadResStringView(kRunErrorRows[kind].text_id);
   }
-  messages_loaded = true;
   LoadIoErrorMessages();
 }
 
 std::u16string RunErrorMessage(int kind) {
   if (kind < 1 || kind >= kRunErrorKindCount) return std::u16string();
-  if (messages_loaded) return std::u16string(loaded_messages[kind]);
-  return LoadResString(kRunErrorRows[kind].text_id);
+  return std::u16string(LoadResStringView(kRunErrorRows[kind].text_id));
 }
 
 Exception* MakeRunErrorObject(int kind) {
