@@ -68,6 +68,14 @@ bool IsTableKind(int kind) { return kind >= 0 && kind < kRunErrorKindCount; }
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
+// The end of a run-time error that no exception object carries.
+[[noreturn]] void EndByFallback(int kind, uintptr_t address) {
+  const int32_t code = RunErrorCode(kind);
+  RunErrorFallback(code, address);
+  // A fallback that comes back must still not let the error pass.
+  platform::ExitProcess(static_cast<uint32_t>(code));
+}
+
 }  // namespace
 
 ErrorHookFunction ErrorHook = nullptr;
@@ -113,20 +121,14 @@ void RaiseRunErrorObject(int kind, uintptr_t address) {
   }
   // Only a hook installed without the objects made in advance gets here
   // with none: making one anew could need the very memory that ran out.
-  if (object == nullptr) {
-    RunErrorFallback(RunErrorCode(kind), address);
-    platform::ExitProcess(static_cast<uint32_t>(RunErrorCode(kind)));
-  }
+  if (object == nullptr) EndByFallback(kind, address);
   RaiseObject(object, address);
 }
 
 void RaiseRunError(int kind, uintptr_t address) {
   const ErrorHookFunction hook = ErrorHook;
   if (hook != nullptr) hook(kind, address);
-  const int32_t code = RunErrorCode(kind);
-  RunErrorFallback(code, address);
-  // A fallback that comes back must still not let the error pass.
-  platform::ExitProcess(static_cast<uint32_t>(code));
+  EndByFallback(kind, address);
 }
 
 void MakeHeapExceptionObjects() {
