@@ -13,18 +13,14 @@
 namespace nejvetsi::runtime {
 
 // Text ids the code names directly; the others appear only in the tables of
-// run_errors.cc.
+// run_errors.cc and io_errors.cc.
 inline constexpr uint16_t kTextInvalidFileName = 65441;  // "... - %s"
-inline constexpr uint16_t kTextExternalException = 65490;
 inline constexpr uint16_t kTextAccessViolationInModule = 65498;
 inline constexpr uint16_t kTextAccessViolationNoModule = 65505;
 inline constexpr uint16_t kTextExceptionReport = 65510;
-inline constexpr uint16_t kTextApplicationError = 65511;
 inline constexpr uint16_t kTextRead = 65515;
 inline constexpr uint16_t kTextWrite = 65516;
-inline constexpr uint16_t kTextOutOfMemory = 65520;
 inline constexpr uint16_t kTextIoError = 65521;
-inline constexpr uint16_t kTextInvalidPointer = 65535;
 
 // The text with this id: the language file's when it holds one, else the
 // program's own; empty for an id that neither knows.

@@ -133,11 +133,12 @@ void RaiseRunError(int kind, uintptr_t address) {
 
 void MakeHeapExceptionObjects() {
   if (out_of_memory == nullptr) {
-    out_of_memory = new EOutOfMemory(LoadResString(kTextOutOfMemory));
+    out_of_memory = new EOutOfMemory(RunErrorMessage(kRunErrorOutOfMemory));
     out_of_memory->SetAllowFree(false);
   }
   if (invalid_pointer == nullptr) {
-    invalid_pointer = new EInvalidPointer(LoadResString(kTextInvalidPointer));
+    invalid_pointer =
+        new EInvalidPointer(RunErrorMessage(kRunErrorInvalidPointer));
     invalid_pointer->SetAllowFree(false);
   }
 }
