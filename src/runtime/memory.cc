@@ -50,8 +50,10 @@ void FreeAligned(void* block) {
   if (block != nullptr) std::free(static_cast<void**>(block)[-1]);
 }
 
-[[noreturn]] void OutOfMemory(uintptr_t address) {
-  RaiseRunError(kRunErrorOutOfMemory, address);
+// The throwing forms' answer: the block, or run-time error 1 at address.
+void* OrOutOfMemory(void* block, uintptr_t address) {
+  if (block == nullptr) RaiseRunError(kRunErrorOutOfMemory, address);
+  return block;
 }
 
 }  // namespace
@@ -61,20 +63,16 @@ uint64_t AllocationCount() { return allocation_count; }
 }  // namespace nejvetsi::runtime
 
 using nejvetsi::runtime::FreeAligned;
-using nejvetsi::runtime::OutOfMemory;
+using nejvetsi::runtime::OrOutOfMemory;
 using nejvetsi::runtime::TryAllocate;
 using nejvetsi::runtime::TryAllocateAligned;
 
 void* operator new(std::size_t size) {
-  void* block = TryAllocate(size);
-  if (block == nullptr) OutOfMemory(NEJVETSI_RETURN_ADDRESS());
-  return block;
+  return OrOutOfMemory(TryAllocate(size), NEJVETSI_RETURN_ADDRESS());
 }
 
 void* operator new[](std::size_t size) {
-  void* block = TryAllocate(size);
-  if (block == nullptr) OutOfMemory(NEJVETSI_RETURN_ADDRESS());
-  return block;
+  return OrOutOfMemory(TryAllocate(size), NEJVETSI_RETURN_ADDRESS());
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -86,15 +84,13 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment) {
-  void* block = TryAllocateAligned(size, alignment);
-  if (block == nullptr) OutOfMemory(NEJVETSI_RETURN_ADDRESS());
-  return block;
+  return OrOutOfMemory(TryAllocateAligned(size, alignment),
+                       NEJVETSI_RETURN_ADDRESS());
 }
 
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-  void* block = TryAllocateAligned(size, alignment);
-  if (block == nullptr) OutOfMemory(NEJVETSI_RETURN_ADDRESS());
-  return block;
+  return OrOutOfMemory(TryAllocateAligned(size, alignment),
+                       NEJVETSI_RETURN_ADDRESS());
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment,
