@@ -1,15 +1,19 @@
 #include "runtime/process_steps.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 
+#include "platform/console_io.h"
+#include "platform/process_exit.h"
 #include "runtime/startup.h"
 
 namespace nejvetsi::runtime {
 namespace {
 
-// The core and utilities steps and up to this many of a program's own.
+// The core and utilities steps and a program's own, up to this many in all.
 constexpr size_t kMaxSteps = 16;
+constexpr size_t kRuntimeSteps = 2;  // the core and utilities steps
 
 struct StepState {
   StartStep step;
@@ -19,8 +23,19 @@ struct StepState {
 StepState begun_steps[kMaxSteps];
 size_t begun_count = 0;
 
+// Only test programs add steps, so more than the list holds is a fault of
+// the program itself: it ends before any step starts, saying why.
+[[noreturn]] void EndForTooManySteps() {
+  static constexpr char kMessage[] = "Too many start steps\r\n";
+  platform::ConsoleServices& console = platform::Console();
+  uint32_t written = 0;
+  console.WriteFile(console.GetStdHandle(platform::kStdErrorHandle),
+                    reinterpret_cast<const uint8_t*>(kMessage),
+                    sizeof kMessage - 1, &written);
+  platform::ExitProcess(1);
+}
+
 void Begin(const StartStep& step) {
-  if (begun_count == kMaxSteps) return;  // more steps than a program has
   begun_steps[begun_count++] = {step, false};
   if (step.start != nullptr) step.start();
 }
@@ -28,6 +43,10 @@ void Begin(const StartStep& step) {
 }  // namespace
 
 void RunStartSteps(const ExtraStartSteps& extra) {
+  if (extra.before_utilities.size() + extra.after_utilities.size() >
+      kMaxSteps - kRuntimeSteps) {
+    EndForTooManySteps();
+  }
   try {
     Begin({StartCoreStep, FinishCoreStep});
     for (const StartStep& step : extra.before_utilities) Begin(step);

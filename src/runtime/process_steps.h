@@ -16,7 +16,9 @@ struct StartStep {
 // Steps a program adds to the run-time's own, as units of its own would: the
 // first group runs between the core and the utilities steps, the second after
 // the utilities step. The normal program adds none; test programs use them to
-// fail at chosen points.
+// fail at chosen points. Together they are at most 14: a program that hands
+// over more ends at once, "Too many start steps" on the standard error and
+// exit code 1.
 struct ExtraStartSteps {
   std::span<const StartStep> before_utilities;
   std::span<const StartStep> after_utilities;

@@ -117,6 +117,12 @@ const Scenario kScenarios[] = {
 int main(int argc, char** argv) {
   platform::StartPlatform();
   if (argc != 2) return 100;
+  if (std::strcmp(argv[1], "too_many_steps") == 0) {
+    // One more than the run-time takes besides its own two.
+    StartStep steps[15];
+    for (StartStep& step : steps) step = {Start1, Finish1};
+    runtime::RunProgram(Greet, ExtraStartSteps{steps, {}});
+  }
   for (const Scenario& scenario : kScenarios) {
     if (std::strcmp(scenario.name, argv[1]) != 0) continue;
     size_t before = 0;
