@@ -14,8 +14,8 @@ namespace nejvetsi::runtime {
 
 // The parts of the Windows EXCEPTION_RECORD that the run-time looks at.
 struct ExceptionRecord {
-  uint32_t code = 0;        // e.g. 0xC0000091, STATUS_FLOAT_OVERFLOW
-  uintptr_t address = 0;    // the faulting instruction
+  uint32_t code = 0;      // e.g. 0xC0000091, STATUS_FLOAT_OVERFLOW
+  uintptr_t address = 0;  // the faulting instruction
   uint32_t parameter_count = 0;
   uintptr_t parameters[2] = {0, 0};  // access violation: read/write, address
 };
