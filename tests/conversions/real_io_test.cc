@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "conversions/extended_bits.h"
 #include "runtime/io_status.h"
 #include "runtime/system_exception.h"
+#include "support/extended_text.h"
 #include "support/fake_console_fixture.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"

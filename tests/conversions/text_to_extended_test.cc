@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "conversions/extended_bits.h"
 #include "runtime/system_exception.h"
+#include "support/extended_text.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
+
+using test_support::ExtendedText;
 
 constexpr uint32_t kFloatOverflow = 0xC0000091;
 
@@ -69,7 +71,7 @@ TEST_F(TextToExtendedTest, ValidTokensGiveTheirValues) {
   for (const TokenCase& c : cases) {
     const TextToExtendedResult result = Convert(c.token);
     EXPECT_TRUE(result.valid) << c.token;
-    EXPECT_EQ(ShowBits(result.value), c.bits) << c.token;
+    EXPECT_EQ(ExtendedText(result.value), c.bits) << c.token;
   }
 }
 
@@ -100,7 +102,7 @@ TEST_F(TextToExtendedTest, InvalidTokensGiveTheUnsignedPartialValue) {
   for (const TokenCase& c : cases) {
     const TextToExtendedResult result = Convert(c.token);
     EXPECT_FALSE(result.valid) << c.token;
-    EXPECT_EQ(ShowBits(result.value), c.bits) << c.token;
+    EXPECT_EQ(ExtendedText(result.value), c.bits) << c.token;
   }
 }
 
@@ -122,7 +124,7 @@ TEST_F(TextToExtendedTest, LongDigitRunsAllCount) {
       "0." + std::string(4990, '0') + "1" + std::string(9, '0') + "e5000";
   const TextToExtendedResult result = Convert(token);
   EXPECT_TRUE(result.valid);
-  EXPECT_EQ(ShowBits(result.value), "401C EE6B280000000000");
+  EXPECT_EQ(ExtendedText(result.value), "401C EE6B280000000000");
 }
 
 }  // namespace
