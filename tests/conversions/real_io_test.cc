@@ -129,12 +129,7 @@ TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
     TextStream& returned = WriteReal(ConsoleOut, one, c.width, c.decimals);
     EXPECT_EQ(&returned, &ConsoleOut);
     ForceFlush(ConsoleOut);
-    std::string written;
-    for (const test_support::ConsoleCall& call :
-         console_.CallsOf(test_support::CallKind::kWriteFile)) {
-      written += call.bytes;
-    }
-    EXPECT_EQ(written, c.text) << "width " << c.width;
+    EXPECT_EQ(console_.Output(), c.text) << "width " << c.width;
   }
   EXPECT_EQ(IoStatus, 0);
 }
@@ -145,11 +140,7 @@ TEST_F(WriteRealTest, TheLongestTextIsWrittenWhole) {
   const Extended just_below_2_120(0xC076, 0xFFFFFFFFFFFFFFFF);
   WriteReal(ConsoleOut, just_below_2_120, 300, 216);
   ForceFlush(ConsoleOut);
-  std::string written;
-  for (const test_support::ConsoleCall& call :
-       console_.CallsOf(test_support::CallKind::kWriteFile)) {
-    written += call.bytes;
-  }
+  const std::string written = console_.Output();
   ASSERT_EQ(written.size(), 300u);
   EXPECT_EQ(written.substr(0, 46), std::string(45, ' ') + "-");
 }
