@@ -150,9 +150,8 @@ TEST_F(ExceptionReportTest, StreamFailuresGiveTheirHandlerLines) {
        false, "EInOutError: I/O error 105"},
   };
   for (const Case& c : cases) {
-    test_support::FakeConsole console;
-    test_support::ScopedFakeConsole installed(console);
-    c.arrange(console);
+    StartAfresh();
+    c.arrange(console_);
     std::string line = "(nothing raised)";
     TryExcept<Exception>(
         [&] {
