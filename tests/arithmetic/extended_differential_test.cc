@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "arithmetic/operand_generator.h"
 #include "support/extended_text.h"
+#include "support/operand_generator.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
@@ -24,7 +24,7 @@ using test_support::OperandGenerator;
 constexpr int kPairs = 1'000'000;
 constexpr uint64_t kSeed = 0x6E656A7665747369u;
 
-#if NEJVETSI_HAVE_X87_ORACLE
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 using test_support::X87Result;
 
 // Runs ours with every condition masked and the flags cleared, returning the
@@ -280,7 +280,7 @@ TEST(ExtendedDifferentialTest, NeedsTheX87Unit) {
                   "compare against";
 }
 
-#endif  // NEJVETSI_HAVE_X87_ORACLE
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 }  // namespace
 }  // namespace nejvetsi::textio

@@ -150,7 +150,7 @@ TEST_F(ScaleByPowerOfTenTest, OverflowTrapsAndUnderflowDoesNot) {
   EXPECT_EQ(ScaleByPowerOfTen(one, -5000), Extended());
 }
 
-#if NEJVETSI_HAVE_X87_ORACLE
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 // The same three steps on the host's unit, from the same table bits.
 test_support::X87Result<Extended> HostScale(Extended x, int32_t n) {
@@ -216,7 +216,7 @@ TEST(ScaleByPowerOfTenTest, NeedsTheX87Unit) {
                   "compare against";
 }
 
-#endif  // NEJVETSI_HAVE_X87_ORACLE
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 }  // namespace
 }  // namespace nejvetsi::textio
