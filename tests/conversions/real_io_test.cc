@@ -6,9 +6,9 @@
 #include <string>
 
 #include "runtime/io_status.h"
-#include "runtime/system_exception.h"
 #include "support/extended_text.h"
 #include "support/fake_console_fixture.h"
+#include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
 #include "textio/text_stream.h"
@@ -97,12 +97,8 @@ TEST_F(ReadRealTest, ATokenMayEndWithTheInput) {
 
 TEST_F(ReadRealTest, OverflowLeavesTheTokenConsumed) {
   console_.QueueInput("-1e5000 8\r\n");
-  try {
-    ReadReal(ConsoleIn);
-    ADD_FAILURE() << "no overflow";
-  } catch (const runtime::SystemExceptionSignal& signal) {
-    EXPECT_EQ(signal.record().code, kStatusFloatOverflow);
-  }
+  EXPECT_EQ(test_support::SystemExceptionCode([] { ReadReal(ConsoleIn); }),
+            kStatusFloatOverflow);
   ResetFpu();
   EXPECT_EQ(ReadReal(ConsoleIn), Integer(8));
 }

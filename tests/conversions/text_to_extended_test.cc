@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "runtime/system_exception.h"
 #include "support/extended_text.h"
+#include "support/system_exception_code.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
 
 using test_support::ExtendedText;
-
-constexpr uint32_t kFloatOverflow = 0xC0000091;
 
 TextToExtendedResult Convert(const std::string& token) {
   return TextToExtended(reinterpret_cast<const uint8_t*>(token.data()),
@@ -108,12 +106,9 @@ TEST_F(TextToExtendedTest, InvalidTokensGiveTheUnsignedPartialValue) {
 
 TEST_F(TextToExtendedTest, ScalingOverflowRaisesTheOverflowTrap) {
   for (const char* token : {"1e5000", "1e5119", "1.2e4932", "-1e5000"}) {
-    try {
-      Convert(token);
-      ADD_FAILURE() << token << " did not overflow";
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, kFloatOverflow) << token;
-    }
+    EXPECT_EQ(test_support::SystemExceptionCode([&] { Convert(token); }),
+              kStatusFloatOverflow)
+        << token;
   }
 }
 

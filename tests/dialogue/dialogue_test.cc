@@ -16,8 +16,8 @@
 #include "runtime/memory.h"
 #include "runtime/run_errors.h"
 #include "runtime/startup.h"
-#include "runtime/system_exception.h"
 #include "support/fake_console_fixture.h"
+#include "support/system_exception_code.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::dialogue {
@@ -209,12 +209,9 @@ TEST(MaxTest, ANanIsAnInvalidOperation) {
   textio::ResetFpu();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const auto& pair : {std::pair{nan, 1.0}, std::pair{1.0, nan}}) {
-    try {
-      Max(pair.first, pair.second);
-      ADD_FAILURE() << "no trap";
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, 0xC0000090u);
-    }
+    EXPECT_EQ(test_support::SystemExceptionCode(
+                  [&] { Max(pair.first, pair.second); }),
+              0xC0000090u);
     textio::ResetFpu();
   }
 }
