@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/temp_folder.h"
+#include "support/posix_pipe.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -53,11 +54,7 @@ std::string RunProgram(const fs::path& program,
   close(pipe_fds[1]);
   std::string out;
   if (spawned == 0) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-      out.append(buffer, static_cast<size_t>(got));
-    }
+    out = test_support::ReadToEnd(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "<failed>";
