@@ -176,16 +176,11 @@ TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
     std::tie(a, b) = generator.Pair(OperandGenerator::Relation::kAdd);
     if (generator.Chance(10)) b = a;
     if (generator.Chance(5)) b = Negate(a);
-    const X87Result<test_support::X87Ordering> expected =
-        test_support::X87Compare(a, b);
-    FpuState& fpu = CurrentFpu();
-    fpu.control_word = 0x137F;
-    fpu.status_flags = 0;
-    const X87Result<test_support::X87Ordering> actual = {
-        static_cast<test_support::X87Ordering>(Compare(a, b)),
-        fpu.status_flags};
-    mismatches.Check([&] { return Text(a) + " compare " + Text(b); }, expected,
-                     actual);
+    mismatches.Check(
+        [&] { return Text(a) + " compare " + Text(b); },
+        test_support::X87Compare(a, b), Ours<test_support::X87Ordering>([&] {
+          return static_cast<test_support::X87Ordering>(Compare(a, b));
+        }));
   }
   EXPECT_NO_MISMATCHES(mismatches);
 }
