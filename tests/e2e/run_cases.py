@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+from wine_rerun import run_until_wine_lives  # noqa: E402
+
 TIMEOUT_SECONDS = 60
 
 
@@ -89,21 +93,13 @@ def launch(command, case, work):
     return stdout or b"", stderr, code
 
 
-# Only wine itself dies by a signal (a Windows program ends with an exit
-# code); wine 8 does so, rarely, as it starts or ends a process beside many
-# others. Such a run is run again, up to twice.
-WINE_SIGNALS = (-6, -7, -11)
-
-
 def run(command, case, wine):
-    for attempt in range(3):
+    def run_once():
         with tempfile.TemporaryDirectory() as work:
-            result = launch(command, case, work)
-        if not wine or result[2] not in WINE_SIGNALS:
-            break
-        print(f"note: wine itself died by signal {-result[2]}, "
-              f"attempt {attempt + 1}")
-    return result
+            return launch(command, case, work)
+    if not wine:
+        return run_once()
+    return run_until_wine_lives(run_once, lambda result: result[2])
 
 
 def check(case, result, module, digits):
