@@ -146,7 +146,7 @@ void BM_FormatRealExponent(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatRealExponent);
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 std::vector<long double> LongDoubles(const std::vector<Extended>& from) {
   std::vector<long double> out;

@@ -8,11 +8,11 @@
 // the "per_op" counter is the time of one operation.
 #include <benchmark/benchmark.h>
 
-#include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "support/long_double_reference.h"
+#include "support/operand_generator.h"
 #include "textio/extended.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
@@ -23,23 +23,13 @@ namespace {
 
 constexpr int kCount = 1024;
 
-class Random {
- public:
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-
- private:
-  uint64_t state_ = 12345;
-};
+// Only the generator's raw numbers: the operands here are ordinary ones.
+constexpr uint64_t kSeed = 12345;
 
 // Normal values of both signs with exponents within 2^+-spread of one, so
 // that no product or quotient leaves the range; most pairs are inexact.
 std::vector<Extended> Operands(uint64_t seed, int spread) {
-  Random random;
+  test_support::OperandGenerator random(kSeed);
   for (uint64_t i = 0; i < seed; ++i) random.Next();
   std::vector<Extended> values;
   for (int i = 0; i < kCount; ++i) {
@@ -53,16 +43,8 @@ std::vector<Extended> Operands(uint64_t seed, int spread) {
   return values;
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-#define NEJVETSI_BENCH_X87 1
-long double ToLongDouble(Extended x) {
-  long double value = 0;
-  const uint64_t significand = x.significand();
-  const uint16_t sign_exponent = x.sign_exponent();
-  std::memcpy(&value, &significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_exponent, 2);
-  return value;
-}
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
+using reference::ToLongDouble;
 std::vector<long double> ToLongDoubles(const std::vector<Extended>& values) {
   std::vector<long double> result;
   for (const Extended x : values) result.push_back(ToLongDouble(x));
@@ -125,7 +107,7 @@ void BM_NarrowToDouble_Software(benchmark::State& state) {
 }
 
 std::vector<int32_t> ScaleExponents() {
-  Random random;
+  test_support::OperandGenerator random(kSeed);
   std::vector<int32_t> exponents;
   for (int i = 0; i < kCount; ++i) {
     exponents.push_back(static_cast<int32_t>(random.Next() % 9801) - 4900);
@@ -146,7 +128,7 @@ void BM_ScaleByPowerOfTen_Software(benchmark::State& state) {
   PerOperation(state);
 }
 
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 template <typename F>
 void BinaryX87(benchmark::State& state, int spread, F operation) {
@@ -224,32 +206,32 @@ void BM_ScaleByPowerOfTen_X87(benchmark::State& state) {
   PerOperation(state);
 }
 
-#endif  // NEJVETSI_BENCH_X87
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 // Each operation beside its counterpart on the unit, so that the two rows of a
 // pair are timed close together on a machine whose speed drifts.
 BENCHMARK(BM_Add_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_Add_X87);
 #endif
 BENCHMARK(BM_Multiply_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_Multiply_X87);
 #endif
 BENCHMARK(BM_Divide_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_Divide_X87);
 #endif
 BENCHMARK(BM_RoundToInteger_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_RoundToInteger_X87);
 #endif
 BENCHMARK(BM_NarrowToDouble_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_NarrowToDouble_X87);
 #endif
 BENCHMARK(BM_ScaleByPowerOfTen_Software);
-#ifdef NEJVETSI_BENCH_X87
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_ScaleByPowerOfTen_X87);
 #endif
 

@@ -21,10 +21,6 @@ using nejvetsi::test_support::FakeConsole;
 using nejvetsi::test_support::ScopedFakeConsole;
 namespace runtime = nejvetsi::runtime;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool IsOneLine(std::string_view text) {
   return text.size() >= 2 && text.substr(text.size() - 2) == "\r\n" &&
          text.find('\n') == text.size() - 1;
@@ -63,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string output = console.Output();
   constexpr std::string_view kPrompt = "Zadej 2 cisla: ";
-  if (!StartsWith(output, kPrompt)) std::abort();
+  if (!output.starts_with(kPrompt)) std::abort();
   const std::string_view line = std::string_view(output).substr(kPrompt.size());
   if (!IsOneLine(line)) std::abort();
-  const bool result_line = StartsWith(line, "Nejvetsi z cisel ");
+  const bool result_line = line.starts_with("Nejvetsi z cisel ");
   const bool error_line =
-      StartsWith(line, "EInOutError: ") || StartsWith(line, "EOverflow: ");
+      line.starts_with("EInOutError: ") || line.starts_with("EOverflow: ");
   if (result_line == error_line) std::abort();
-  if (escaped && !StartsWith(line, "EOverflow: ")) std::abort();
+  if (escaped && !line.starts_with("EOverflow: ")) std::abort();
   return 0;
 }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text[nejvetsi::textio::kMaxRealTextLength] != '\x7F') {
     __builtin_trap();
   }
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
   if (nejvetsi::reference::FormatReal(x, width, decimals) !=
       std::string(text, length)) {
     __builtin_trap();

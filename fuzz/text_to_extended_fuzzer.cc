@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     overflow = true;
   }
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
   const nejvetsi::reference::ParseResult expected =
       nejvetsi::reference::TextToExtended(data, size);
   if (overflow != expected.overflow) __builtin_trap();

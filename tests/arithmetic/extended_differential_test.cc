@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "arithmetic/operand_generator.h"
 #include "support/extended_text.h"
+#include "support/operand_generator.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
@@ -24,7 +24,7 @@ using test_support::OperandGenerator;
 constexpr int kPairs = 1'000'000;
 constexpr uint64_t kSeed = 0x6E656A7665747369u;
 
-#if NEJVETSI_HAVE_X87_ORACLE
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 using test_support::X87Result;
 
 // Runs ours with every condition masked and the flags cleared, returning the
@@ -176,16 +176,11 @@ TEST_F(ExtendedDifferentialTest, CompareMatchesTheUnit) {
     std::tie(a, b) = generator.Pair(OperandGenerator::Relation::kAdd);
     if (generator.Chance(10)) b = a;
     if (generator.Chance(5)) b = Negate(a);
-    const X87Result<test_support::X87Ordering> expected =
-        test_support::X87Compare(a, b);
-    FpuState& fpu = CurrentFpu();
-    fpu.control_word = 0x137F;
-    fpu.status_flags = 0;
-    const X87Result<test_support::X87Ordering> actual = {
-        static_cast<test_support::X87Ordering>(Compare(a, b)),
-        fpu.status_flags};
-    mismatches.Check([&] { return Text(a) + " compare " + Text(b); }, expected,
-                     actual);
+    mismatches.Check(
+        [&] { return Text(a) + " compare " + Text(b); },
+        test_support::X87Compare(a, b), Ours<test_support::X87Ordering>([&] {
+          return static_cast<test_support::X87Ordering>(Compare(a, b));
+        }));
   }
   EXPECT_NO_MISMATCHES(mismatches);
 }
@@ -280,7 +275,7 @@ TEST(ExtendedDifferentialTest, NeedsTheX87Unit) {
                   "compare against";
 }
 
-#endif  // NEJVETSI_HAVE_X87_ORACLE
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 }  // namespace
 }  // namespace nejvetsi::textio

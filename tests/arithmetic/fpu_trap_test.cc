@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "runtime/system_exception.h"
 #include "support/extended_text.h"
+#include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
 
@@ -84,13 +84,8 @@ TEST_F(FpuTrapTest, UnmaskedConditionsRaiseTheirSystemException) {
   };
   for (const TrapCase& c : kCases) {
     ResetFpu();
-    try {
-      c.operation();
-      ADD_FAILURE() << c.name << ": no trap";
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, c.code) << c.name;
-      EXPECT_NE(CurrentFpu().status_flags & c.flag, 0) << c.name;
-    }
+    EXPECT_EQ(test_support::SystemExceptionCode(c.operation), c.code) << c.name;
+    EXPECT_NE(CurrentFpu().status_flags & c.flag, 0) << c.name;
   }
 }
 

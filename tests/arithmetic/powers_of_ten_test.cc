@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/system_exception.h"
 #include "support/extended_text.h"
+#include "support/system_exception_code.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
@@ -136,12 +136,10 @@ TEST_F(ScaleByPowerOfTenTest, OverflowTrapsAndUnderflowDoesNot) {
   ResetFpu();
   const Extended one = ParseExtended("3FFF 8000000000000000");
   for (const int32_t n : {5000, 5119, 4933}) {
-    try {
-      ScaleByPowerOfTen(one, n);
-      ADD_FAILURE() << "no trap for 10^" << n;
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, kStatusFloatOverflow) << n;
-    }
+    EXPECT_EQ(
+        test_support::SystemExceptionCode([&] { ScaleByPowerOfTen(one, n); }),
+        kStatusFloatOverflow)
+        << "10^" << n;
   }
   EXPECT_EQ(ScaleByPowerOfTen(one, 4932),
             ParseExtended("7FFE D72CB2A95C7EF6CD"));
@@ -150,7 +148,7 @@ TEST_F(ScaleByPowerOfTenTest, OverflowTrapsAndUnderflowDoesNot) {
   EXPECT_EQ(ScaleByPowerOfTen(one, -5000), Extended());
 }
 
-#if NEJVETSI_HAVE_X87_ORACLE
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 // The same three steps on the host's unit, from the same table bits.
 test_support::X87Result<Extended> HostScale(Extended x, int32_t n) {
@@ -216,7 +214,7 @@ TEST(ScaleByPowerOfTenTest, NeedsTheX87Unit) {
                   "compare against";
 }
 
-#endif  // NEJVETSI_HAVE_X87_ORACLE
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 }  // namespace
 }  // namespace nejvetsi::textio

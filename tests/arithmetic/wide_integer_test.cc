@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "arithmetic/operand_generator.h"
+#include "support/operand_generator.h"
 
 namespace nejvetsi::textio {
 namespace {

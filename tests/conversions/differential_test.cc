@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "conversions/extended_bits.h"
 #include "runtime/system_exception.h"
+#include "support/extended_text.h"
 #include "support/long_double_reference.h"
 #include "textio/format_real.h"
 #include "textio/fpu.h"
@@ -18,6 +18,8 @@
 
 namespace nejvetsi::textio {
 namespace {
+
+using test_support::ExtendedText;
 
 constexpr int kTokenCount = 150000;
 constexpr int kValueCount = 100000;
@@ -148,10 +150,10 @@ TEST_F(DifferentialTest, TextToExtendedAgreesWithTheHostUnit) {
                                     actual.value == expected.value));
     if (!same && ++mismatches <= kReportedMismatches) {
       ADD_FAILURE() << "token \"" << token << "\": got "
-                    << (overflow ? "overflow" : ShowBits(actual.value))
+                    << (overflow ? "overflow" : ExtendedText(actual.value))
                     << (actual.valid ? "" : " invalid") << ", reference "
                     << (expected.overflow ? "overflow"
-                                          : ShowBits(expected.value))
+                                          : ExtendedText(expected.value))
                     << (expected.valid ? "" : " invalid");
     }
   }
@@ -234,7 +236,7 @@ TEST_F(DifferentialTest, FormatRealAgreesWithTheHostUnit) {
       const size_t length = FormatReal(x, width, decimals, text);
       const std::string actual(text, length);
       if (actual != expected && ++mismatches <= kReportedMismatches) {
-        ADD_FAILURE() << ShowBits(x) << " w=" << width << " d=" << decimals
+        ADD_FAILURE() << ExtendedText(x) << " w=" << width << " d=" << decimals
                       << ": got \"" << actual << "\", reference \"" << expected
                       << "\"";
       }
@@ -242,7 +244,7 @@ TEST_F(DifferentialTest, FormatRealAgreesWithTheHostUnit) {
                     static_cast<uint16_t>(kInvalidOperation | kZeroDivide |
                                           kOverflow),
                 0)
-          << ShowBits(x);
+          << ExtendedText(x);
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -4,12 +4,15 @@
 
 #include <string>
 
-#include "conversions/extended_bits.h"
+#include "support/extended_text.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
+
+using test_support::ExtendedText;
+using test_support::ParseExtended;
 
 class FormatRealTest : public ::testing::Test {
  protected:
@@ -155,17 +158,17 @@ TEST_F(FormatRealTest, ExtendedRangeEnds) {
       {"7FFF 0000000000000000", 26, "Nan"},  // pseudo-infinity
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Format(ParseBits(c.bits), c.width, -1), c.text) << c.bits;
+    EXPECT_EQ(Format(ParseExtended(c.bits), c.width, -1), c.text) << c.bits;
   }
 }
 
 TEST_F(FormatRealTest, DecimalScaleEndsBelowSixteen) {
   const DecimalScaled twelve_and_a_half =
       DecimalScale(WidenDouble(0x4029000000000000));
-  EXPECT_EQ(ShowBits(twelve_and_a_half.s), "4002 C800000000000000");
+  EXPECT_EQ(ExtendedText(twelve_and_a_half.s), "4002 C800000000000000");
   EXPECT_EQ(twelve_and_a_half.exponent, 0);
   const DecimalScaled ten_to_15 = DecimalScale(WidenDouble(0x430C6BF526340000));
-  EXPECT_EQ(ShowBits(ten_to_15.s), "4002 A000000000000000");
+  EXPECT_EQ(ExtendedText(ten_to_15.s), "4002 A000000000000000");
   EXPECT_EQ(ten_to_15.exponent, 14);
   const DecimalScaled zero = DecimalScale(Extended());
   EXPECT_TRUE(zero.s.IsZero());

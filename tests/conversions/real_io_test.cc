@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "conversions/extended_bits.h"
 #include "runtime/io_status.h"
-#include "runtime/system_exception.h"
+#include "support/extended_text.h"
 #include "support/fake_console_fixture.h"
+#include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
 #include "textio/text_stream.h"
@@ -97,12 +97,8 @@ TEST_F(ReadRealTest, ATokenMayEndWithTheInput) {
 
 TEST_F(ReadRealTest, OverflowLeavesTheTokenConsumed) {
   console_.QueueInput("-1e5000 8\r\n");
-  try {
-    ReadReal(ConsoleIn);
-    ADD_FAILURE() << "no overflow";
-  } catch (const runtime::SystemExceptionSignal& signal) {
-    EXPECT_EQ(signal.record().code, kStatusFloatOverflow);
-  }
+  EXPECT_EQ(test_support::SystemExceptionCode([] { ReadReal(ConsoleIn); }),
+            kStatusFloatOverflow);
   ResetFpu();
   EXPECT_EQ(ReadReal(ConsoleIn), Integer(8));
 }
@@ -129,12 +125,7 @@ TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
     TextStream& returned = WriteReal(ConsoleOut, one, c.width, c.decimals);
     EXPECT_EQ(&returned, &ConsoleOut);
     ForceFlush(ConsoleOut);
-    std::string written;
-    for (const test_support::ConsoleCall& call :
-         console_.CallsOf(test_support::CallKind::kWriteFile)) {
-      written += call.bytes;
-    }
-    EXPECT_EQ(written, c.text) << "width " << c.width;
+    EXPECT_EQ(console_.Output(), c.text) << "width " << c.width;
   }
   EXPECT_EQ(IoStatus, 0);
 }
@@ -145,11 +136,7 @@ TEST_F(WriteRealTest, TheLongestTextIsWrittenWhole) {
   const Extended just_below_2_120(0xC076, 0xFFFFFFFFFFFFFFFF);
   WriteReal(ConsoleOut, just_below_2_120, 300, 216);
   ForceFlush(ConsoleOut);
-  std::string written;
-  for (const test_support::ConsoleCall& call :
-       console_.CallsOf(test_support::CallKind::kWriteFile)) {
-    written += call.bytes;
-  }
+  const std::string written = console_.Output();
   ASSERT_EQ(written.size(), 300u);
   EXPECT_EQ(written.substr(0, 46), std::string(45, ' ') + "-");
 }

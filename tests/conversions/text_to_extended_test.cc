@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "conversions/extended_bits.h"
-#include "runtime/system_exception.h"
+#include "support/extended_text.h"
+#include "support/system_exception_code.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
 
-constexpr uint32_t kFloatOverflow = 0xC0000091;
+using test_support::ExtendedText;
 
 TextToExtendedResult Convert(const std::string& token) {
   return TextToExtended(reinterpret_cast<const uint8_t*>(token.data()),
@@ -69,7 +69,7 @@ TEST_F(TextToExtendedTest, ValidTokensGiveTheirValues) {
   for (const TokenCase& c : cases) {
     const TextToExtendedResult result = Convert(c.token);
     EXPECT_TRUE(result.valid) << c.token;
-    EXPECT_EQ(ShowBits(result.value), c.bits) << c.token;
+    EXPECT_EQ(ExtendedText(result.value), c.bits) << c.token;
   }
 }
 
@@ -100,18 +100,15 @@ TEST_F(TextToExtendedTest, InvalidTokensGiveTheUnsignedPartialValue) {
   for (const TokenCase& c : cases) {
     const TextToExtendedResult result = Convert(c.token);
     EXPECT_FALSE(result.valid) << c.token;
-    EXPECT_EQ(ShowBits(result.value), c.bits) << c.token;
+    EXPECT_EQ(ExtendedText(result.value), c.bits) << c.token;
   }
 }
 
 TEST_F(TextToExtendedTest, ScalingOverflowRaisesTheOverflowTrap) {
   for (const char* token : {"1e5000", "1e5119", "1.2e4932", "-1e5000"}) {
-    try {
-      Convert(token);
-      ADD_FAILURE() << token << " did not overflow";
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, kFloatOverflow) << token;
-    }
+    EXPECT_EQ(test_support::SystemExceptionCode([&] { Convert(token); }),
+              kStatusFloatOverflow)
+        << token;
   }
 }
 
@@ -122,7 +119,7 @@ TEST_F(TextToExtendedTest, LongDigitRunsAllCount) {
       "0." + std::string(4990, '0') + "1" + std::string(9, '0') + "e5000";
   const TextToExtendedResult result = Convert(token);
   EXPECT_TRUE(result.valid);
-  EXPECT_EQ(ShowBits(result.value), "401C EE6B280000000000");
+  EXPECT_EQ(ExtendedText(result.value), "401C EE6B280000000000");
 }
 
 }  // namespace

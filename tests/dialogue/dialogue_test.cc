@@ -16,8 +16,8 @@
 #include "runtime/memory.h"
 #include "runtime/run_errors.h"
 #include "runtime/startup.h"
-#include "runtime/system_exception.h"
 #include "support/fake_console_fixture.h"
+#include "support/system_exception_code.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::dialogue {
@@ -71,20 +71,19 @@ TEST_F(DialogueTest, OnAConsoleEachStatementIsWrittenAtItsEnd) {
 TEST_F(DialogueTest,
        RedirectedOutputGoesInOneWriteAtShutDownAllocatingNothing) {
   for (const FileType type : {FileType::kPipe, FileType::kDisk}) {
-    test_support::FakeConsole console;
-    test_support::ScopedFakeConsole installed(console);
-    console.SetAllFileTypes(type);
-    console.QueueInput("3 4.5\r\n\r\n");
+    StartAfresh();
+    console_.SetAllFileTypes(type);
+    console_.QueueInput("3 4.5\r\n\r\n");
     const uint64_t allocations = runtime::AllocationCount();
     RunDialogue();
     EXPECT_EQ(runtime::AllocationCount(), allocations);
-    EXPECT_EQ(console.CountOf(CallKind::kWriteFile), 0u);
+    EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 0u);
 
     runtime::FinishCoreStep();
-    const auto writes = console.Writes(kFakeStdOut);
+    const auto writes = console_.Writes(kFakeStdOut);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], kPrompt + "Nejvetsi z cisel 3.000 4.500 je 4.500\r\n");
-    for (const auto& read : console.CallsOf(CallKind::kReadFile)) {
+    for (const auto& read : console_.CallsOf(CallKind::kReadFile)) {
       EXPECT_LE(read.size, 128u);
     }
   }
@@ -137,18 +136,17 @@ TEST_F(DialogueTest, EachFailureGivesItsLine) {
        kPrompt + "EInOutError: I/O error 112\r\n"},
   };
   for (const Case& c : cases) {
-    test_support::FakeConsole console;
-    test_support::ScopedFakeConsole installed(console);
-    if (!c.input.empty()) console.QueueInput(c.input);
-    if (c.read_failure != 0) console.QueueReadFailure(c.read_failure);
-    if (c.stdin_missing) console.SetMissing(platform::kStdInputHandle);
+    StartAfresh();
+    if (!c.input.empty()) console_.QueueInput(c.input);
+    if (c.read_failure != 0) console_.QueueReadFailure(c.read_failure);
+    if (c.stdin_missing) console_.SetMissing(platform::kStdInputHandle);
     if (c.failing_write != kNone) {
-      console.FailWrite(c.failing_write, c.write_failure);
+      console_.FailWrite(c.failing_write, c.write_failure);
     }
     RunDialogue();
     EXPECT_EQ(runtime::IoStatus, 0) << c.name;
     runtime::FinishCoreStep();
-    EXPECT_EQ(console.Output(), c.output) << c.name;
+    EXPECT_EQ(console_.Output(), c.output) << c.name;
   }
 }
 
@@ -173,10 +171,9 @@ TEST_F(DialogueTest, AFailingHandlerLetsItsOwnCheckEscape) {
        kPrompt + "EOverflow: Floating point overflow\r\n"},
   };
   for (const Case& c : cases) {
-    test_support::FakeConsole console;
-    test_support::ScopedFakeConsole installed(console);
-    if (c.stdout_missing) console.SetMissing(platform::kStdOutputHandle);
-    console.QueueInput(c.input);
+    StartAfresh();
+    if (c.stdout_missing) console_.SetMissing(platform::kStdOutputHandle);
+    console_.QueueInput(c.input);
     try {
       RunDialogue();
       ADD_FAILURE() << c.name << ": nothing escaped";
@@ -187,7 +184,7 @@ TEST_F(DialogueTest, AFailingHandlerLetsItsOwnCheckEscape) {
       runtime::FreeObject(raised.object);
     }
     runtime::FinishCoreStep();
-    EXPECT_EQ(console.Output(), c.output) << c.name;
+    EXPECT_EQ(console_.Output(), c.output) << c.name;
   }
 }
 
@@ -212,12 +209,9 @@ TEST(MaxTest, ANanIsAnInvalidOperation) {
   textio::ResetFpu();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const auto& pair : {std::pair{nan, 1.0}, std::pair{1.0, nan}}) {
-    try {
-      Max(pair.first, pair.second);
-      ADD_FAILURE() << "no trap";
-    } catch (const runtime::SystemExceptionSignal& signal) {
-      EXPECT_EQ(signal.record().code, 0xC0000090u);
-    }
+    EXPECT_EQ(test_support::SystemExceptionCode(
+                  [&] { Max(pair.first, pair.second); }),
+              0xC0000090u);
     textio::ResetFpu();
   }
 }

@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+from wine_rerun import run_until_wine_lives  # noqa: E402
+
 TIMEOUT_SECONDS = 60
 
 
@@ -26,12 +30,12 @@ def as_bytes(text):
 
 
 def launch(command, case, work):
-    """Runs one case; returns (stdout bytes, stderr bytes, exit code)."""
+    """Runs one case; returns (stdout bytes, stderr bytes, exit code), the
+    exit code None when the program did not end in time (it is killed)."""
     stdin_data = as_bytes(case["stdin"])
     stdin_kind = case["stdin_kind"]
     stdout_kind = case["stdout_kind"]
     stdin_arg = subprocess.PIPE
-    pass_fds = ()
     preexec = None
     if stdin_kind == "file":
         path = os.path.join(work, "input")
@@ -63,51 +67,46 @@ def launch(command, case, work):
                 os.close(fd)
 
     process = subprocess.Popen(command, stdin=stdin_arg, stdout=stdout_arg,
-                               stderr=subprocess.PIPE, preexec_fn=preexec,
-                               pass_fds=pass_fds)
+                               stderr=subprocess.PIPE, preexec_fn=preexec)
     if stdout_kind == "gone":
         os.close(stdout_arg)
-    if stdin_kind == "pipe":
-        # The program may end before it has read all of it.
-        try:
-            process.stdin.write(stdin_data)
-            process.stdin.close()
-        except BrokenPipeError:
-            pass
-    elif stdin_kind == "directory":
+    elif stdout_kind == "file":
+        stdout_arg.close()
+    if stdin_kind == "directory":
         os.close(stdin_arg)
     elif stdin_kind == "file":
         stdin_arg.close()
-    stdout = process.stdout.read() if process.stdout else b""
-    stderr = process.stderr.read()
-    code = process.wait(timeout=TIMEOUT_SECONDS)
+    # communicate passes over a broken pipe: the program may end before it
+    # has read all of its input.
+    try:
+        stdout, stderr = process.communicate(
+            input=stdin_data if stdin_kind == "pipe" else None,
+            timeout=TIMEOUT_SECONDS)
+        code = process.returncode
+    except subprocess.TimeoutExpired:
+        process.kill()
+        stdout, stderr = process.communicate()
+        code = None
     if stdout_kind == "file":
-        stdout_arg.close()
         with open(out_path, "rb") as f:
             stdout = f.read()
-    return stdout, stderr, code
-
-
-# Only wine itself dies by a signal (a Windows program ends with an exit
-# code); wine 8 does so, rarely, as it starts or ends a process beside many
-# others. Such a run is run again, up to twice.
-WINE_SIGNALS = (-6, -7, -11)
+    return stdout or b"", stderr, code
 
 
 def run(command, case, wine):
-    for attempt in range(3):
+    def run_once():
         with tempfile.TemporaryDirectory() as work:
-            result = launch(command, case, work)
-        if not wine or result[2] not in WINE_SIGNALS:
-            break
-        print(f"note: wine itself died by signal {-result[2]}, "
-              f"attempt {attempt + 1}")
-    return result
+            return launch(command, case, work)
+    if not wine:
+        return run_once()
+    return run_until_wine_lives(run_once, lambda result: result[2])
 
 
 def check(case, result, module, digits):
     stdout, stderr, code = result
     problems = []
+    if code is None:
+        return [f"no end within {TIMEOUT_SECONDS} s: killed"]
     want_out = as_bytes(case["stdout"])
     if stdout != want_out:
         problems.append(f"stdout {stdout!r}, want {want_out!r}")

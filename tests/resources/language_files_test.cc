@@ -18,7 +18,7 @@
 namespace nejvetsi::platform {
 namespace {
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 // Sets environment variables for one test and puts the old values back.
 class ScopedEnvironment {
@@ -200,11 +200,8 @@ std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
 
 TEST(LanguageFileTest, LoadsAResourceFileAndFindsItsStrings) {
   TempFolder folder;
-  auto image = testing::BuildPeImage({{65527, u"Neplatný číselný vstup"}});
-  std::string path = folder.Write(
-      "app.CSY",
-      std::string_view(reinterpret_cast<const char*>(image.bytes.data()),
-                       image.bytes.size()));
+  auto image = test_support::BuildPeImage({{65527, u"Neplatný číselný vstup"}});
+  std::string path = folder.Write("app.CSY", image.Contents());
   auto file = LanguageFile::Load(path);
   ASSERT_TRUE(file);
   EXPECT_EQ(Find(*file, 65527), u"Neplatný číselný vstup");
@@ -214,9 +211,8 @@ TEST(LanguageFileTest, LoadsAResourceFileAndFindsItsStrings) {
 
 TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
   TempFolder folder;
-  auto image = testing::BuildPeImage({{65527, u"vstup"}});
-  std::string whole(reinterpret_cast<const char*>(image.bytes.data()),
-                    image.bytes.size());
+  auto image = test_support::BuildPeImage({{65527, u"vstup"}});
+  const std::string whole(image.Contents());
   EXPECT_FALSE(LanguageFile::Load(folder.Write("empty", "")));
   EXPECT_FALSE(LanguageFile::Load(folder.Write("text", "65527 Vstup\n")));
   EXPECT_FALSE(LanguageFile::Load(folder.Write("cut", whole.substr(0, 300))));
@@ -236,11 +232,8 @@ TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
 
 TEST(LanguageFileTest, KeepsNoFileOpen) {
   TempFolder folder;
-  auto image = testing::BuildPeImage({{1, u"one"}});
-  std::string path = folder.Write(
-      "app.ENU",
-      std::string_view(reinterpret_cast<const char*>(image.bytes.data()),
-                       image.bytes.size()));
+  auto image = test_support::BuildPeImage({{1, u"one"}});
+  std::string path = folder.Write("app.ENU", image.Contents());
   auto count_open = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator());

@@ -6,38 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/code_page.h"
 #include "runtime/resource_module.h"
 
 namespace {
 
-// UTF-16 to UTF-8, with an unpaired surrogate as "?". The resource module
-// hands over UTF-16; the test compares bytes.
+// The resource module hands over UTF-16; the test compares UTF-8 bytes, an
+// unpaired surrogate as "?".
 std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
-        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = '?';
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  std::string out(nejvetsi::platform::kMaxBytesPerUtf16Unit * text.size(),
+                  '\0');
+  out.resize(nejvetsi::platform::WideToCodePage(
+      nejvetsi::platform::kCodePageUtf8, text.data(), text.size(),
+      reinterpret_cast<uint8_t*>(out.data()), out.size()));
   return out;
 }
 

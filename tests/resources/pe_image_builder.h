@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace nejvetsi::testing {
+namespace nejvetsi::test_support {
 
 struct PeImage {
   std::vector<uint8_t> bytes;
+
+  // The bytes as the contents of a file.
+  std::string_view Contents() const {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
 
   // File offsets of the fields that tests break.
   static constexpr size_t kPeOffsetField = 0x3C;
@@ -145,6 +151,6 @@ inline PeImage BuildPeImage(const std::map<uint16_t, std::u16string>& strings,
   return image;
 }
 
-}  // namespace nejvetsi::testing
+}  // namespace nejvetsi::test_support
 
 #endif  // NEJVETSI_TESTS_RESOURCES_PE_IMAGE_BUILDER_H_

@@ -11,8 +11,8 @@
 namespace nejvetsi::platform {
 namespace {
 
-using testing::BuildPeImage;
-using testing::PeImage;
+using test_support::BuildPeImage;
+using test_support::PeImage;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/temp_folder.h"
+#include "support/posix_pipe.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -53,11 +54,7 @@ std::string RunProgram(const fs::path& program,
   close(pipe_fds[1]);
   std::string out;
   if (spawned == 0) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-      out.append(buffer, static_cast<size_t>(got));
-    }
+    out = test_support::ReadToEnd(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "<failed>";
@@ -104,7 +101,7 @@ class ResourceModuleTest : public ::testing::Test {
          "HOME=" + (folder_.path() / "home").string()});
   }
 
-  testing::TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 TEST_F(ResourceModuleTest, ALanguageFileReplacesTheMessages) {
@@ -186,18 +183,17 @@ TEST_F(ResourceModuleTest, TriesSettingThenAbbreviationThenTwoLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder* folder = &folder_;
-    fs::remove_all(folder->path() / "case");
+    fs::remove_all(folder_.path() / "case");
     fs::path program = Install("case/nejvetsi.bin");
     for (const auto& [extension, dll] : c.files) {
       if (dll.empty()) {
-        folder->Write("case/nejvetsi." + extension, "not a resource file\n");
+        folder_.Write("case/nejvetsi." + extension, "not a resource file\n");
       } else {
         Place("case/nejvetsi." + extension, dll);
       }
     }
-    fs::remove_all(folder->path() / "config");
-    if (c.setting) folder->Write("config/nejvetsi/locale", *c.setting);
+    fs::remove_all(folder_.path() / "config");
+    if (c.setting) folder_.Write("config/nejvetsi/locale", *c.setting);
     EXPECT_EQ(RunWith(program, c.locale), c.expected + "after free: own\n");
   }
 }

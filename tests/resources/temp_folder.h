@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace nejvetsi::testing {
+namespace nejvetsi::test_support {
 
 class TempFolder {
  public:
@@ -44,6 +44,6 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace nejvetsi::testing
+}  // namespace nejvetsi::test_support
 
 #endif  // NEJVETSI_TESTS_RESOURCES_TEMP_FOLDER_H_

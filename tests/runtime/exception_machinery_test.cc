@@ -15,6 +15,7 @@
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
+#include "support/exception_text.h"
 #include "textio/fpu.h"
 
 // Huge requests must come back as a failed allocation, not a sanitizer stop.
@@ -45,19 +46,14 @@ class ExceptionMachineryTest : public ::testing::Test {
   }
 };
 
-std::string Narrow(const std::u16string& text) {
-  std::string narrow;
-  for (char16_t unit : text) narrow.push_back(static_cast<char>(unit));
-  return narrow;
-}
+using test_support::Narrow;
 
 // What the dialogue's handler would write for an exception raised by body.
 template <class Body>
 std::string HandlerLine(Body body) {
   std::string line = "(nothing raised)";
-  TryExcept<Exception>(body, [&](Exception& e) {
-    line = Narrow(e.ClassName()) + ": " + Narrow(e.Message());
-  });
+  TryExcept<Exception>(
+      body, [&](Exception& e) { line = test_support::HandlerLine(e); });
   return line;
 }
 
@@ -378,7 +374,7 @@ TEST_F(ExceptionMachineryTest, ExceptionLeavingAHandlerFreesTheHandledOne) {
         EXPECT_EQ(frees, 1) << "freed as the new one passed outwards";
         EXPECT_EQ(CurrentExceptionObject(), &e)
             << "only the new one is current";
-        outer_line = Narrow(e.ClassName()) + ": " + Narrow(e.Message());
+        outer_line = test_support::HandlerLine(e);
       });
   EXPECT_EQ(outer_line, "EInOutError: Invalid numeric input");
   EXPECT_EQ(CurrentExceptionObject(), nullptr);

@@ -15,6 +15,7 @@
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
+#include "support/exception_text.h"
 #include "support/fake_console_fixture.h"
 #include "textio/text_stream.h"
 
@@ -25,11 +26,8 @@ using test_support::CallKind;
 using test_support::kFakeStdErr;
 using test_support::kFakeStdOut;
 
-std::string Narrow(std::u16string_view text) {
-  std::string narrow;
-  for (char16_t unit : text) narrow.push_back(static_cast<char>(unit));
-  return narrow;
-}
+using test_support::HandlerLine;
+using test_support::Narrow;
 
 class ExceptionReportTest : public test_support::FakeConsoleTest {
  protected:
@@ -70,10 +68,7 @@ TEST_F(ExceptionReportTest, FailedFlushRaisesTheNewIoExceptionInstead) {
   const EOverflow object(u"Floating point overflow");
   std::string raised;
   TryExcept<Exception>([&] { ShowExceptionReport(object, address_); },
-                       [&](Exception& e) {
-                         raised =
-                             Narrow(e.ClassName()) + ": " + Narrow(e.Message());
-                       });
+                       [&](Exception& e) { raised = HandlerLine(e); });
   EXPECT_EQ(raised, "EInOutError: I/O error 232");
   EXPECT_EQ(console_.ErrorOutput(), "");
 }
@@ -155,9 +150,8 @@ TEST_F(ExceptionReportTest, StreamFailuresGiveTheirHandlerLines) {
        false, "EInOutError: I/O error 105"},
   };
   for (const Case& c : cases) {
-    test_support::FakeConsole console;
-    test_support::ScopedFakeConsole installed(console);
-    c.arrange(console);
+    StartAfresh();
+    c.arrange(console_);
     std::string line = "(nothing raised)";
     TryExcept<Exception>(
         [&] {
@@ -169,9 +163,7 @@ TEST_F(ExceptionReportTest, StreamFailuresGiveTheirHandlerLines) {
           }
           CheckIo();
         },
-        [&](Exception& e) {
-          line = Narrow(e.ClassName()) + ": " + Narrow(e.Message());
-        });
+        [&](Exception& e) { line = HandlerLine(e); });
     EXPECT_EQ(line, c.line) << c.cause;
     EXPECT_EQ(IoStatus, 0) << c.cause;
   }

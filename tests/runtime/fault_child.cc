@@ -25,6 +25,7 @@
 #include "runtime/exception_setup.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
+#include "support/exception_text.h"
 #include "textio/fpu.h"
 
 namespace nejvetsi::runtime {
@@ -88,11 +89,8 @@ void Write(const std::string& text) {
   std::fflush(stdout);
 }
 
-std::string Narrow(const std::u16string& text) {
-  std::string narrow;
-  for (char16_t unit : text) narrow.push_back(static_cast<char>(unit));
-  return narrow;
-}
+using test_support::HandlerLine;
+using test_support::Narrow;
 
 bool InFunction(uintptr_t address, void (*function)()) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(function);
@@ -102,7 +100,7 @@ bool InFunction(uintptr_t address, void (*function)()) {
 void RunHandled(const Case& c, int times) {
   for (int i = 0; i < times; ++i) {
     TryExcept<Exception>(c.fault, [&](Exception& e, uintptr_t address) {
-      Write(Narrow(e.ClassName()) + ": " + Narrow(e.Message()) + "\n");
+      Write(HandlerLine(e) + "\n");
       if (c.address_in_function) {
         Write(std::string("address in function: ") +
               (InFunction(address, c.fault) ? "yes" : "no") + "\n");

@@ -15,15 +15,12 @@
 #include "runtime/exception_report_text.h"
 #include "runtime/memory.h"
 #include "runtime/text_format.h"
+#include "support/exception_text.h"
 
 namespace nejvetsi::runtime {
 namespace {
 
-std::string Narrow(std::u16string_view text) {
-  std::string narrow;
-  for (char16_t unit : text) narrow.push_back(static_cast<char>(unit));
-  return narrow;
-}
+using test_support::Narrow;
 
 std::string Hex(uintptr_t value) {
   static const char kDigits[] = "0123456789ABCDEF";

@@ -16,29 +16,13 @@
 #include "platform/posix/charset_name.h"
 #include "platform/posix/windows_error.h"
 #include "platform/process_entry.h"
+#include "support/posix_pipe.h"
 
 namespace nejvetsi::platform {
 namespace {
 
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
-  void CloseRead() { CloseEnd(0); }
-  void CloseWrite() { CloseEnd(1); }
-
- private:
-  void CloseEnd(int end) {
-    if (fds_[end] >= 0) close(fds_[end]);
-    fds_[end] = -1;
-  }
-  int fds_[2] = {-1, -1};
-};
+using test_support::Pipe;
+using test_support::ReadToEnd;
 
 class PosixConsoleTest : public ::testing::Test {
  protected:
@@ -152,13 +136,7 @@ TEST_F(PosixConsoleTest, NonBlockingWriteLargerThanThePipeIsWrittenWhole) {
   std::string data(1 << 20, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
   std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe.read_end(), buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<size_t>(got));
-    }
-  });
+  std::thread reader([&] { received = ReadToEnd(pipe.read_end()); });
   uint32_t count = 0;
   EXPECT_TRUE(console_.WriteFile(pipe.write_end(),
                                  reinterpret_cast<const uint8_t*>(data.data()),
@@ -213,11 +191,7 @@ TEST_F(PosixConsoleTest, InterruptedReadAndWriteCarryOn) {
     std::string received;
     std::thread reader([&] {
       signals.Send(5);
-      char buffer[4096];
-      ssize_t got;
-      while ((got = read(pipe.read_end(), buffer, sizeof buffer)) > 0) {
-        received.append(buffer, static_cast<size_t>(got));
-      }
+      received = ReadToEnd(pipe.read_end());
     });
     uint32_t count = 0;
     EXPECT_TRUE(console_.WriteFile(

@@ -12,10 +12,14 @@
 #include "platform/console_io.h"
 #include "platform/process_entry.h"
 #include "runtime/io_status.h"
+#include "support/posix_pipe.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
 namespace {
+
+using test_support::Pipe;
+using test_support::ReadToEnd;
 
 constexpr int kKilled = -1;
 
@@ -83,11 +87,10 @@ TEST(PosixStreamsTest, HandleMissingAtEntryStaysMissing) {
 }
 
 TEST(PosixStreamsTest, GoneReaderIsAnErrorNotADeath) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
-  const int code = RunInChild([&] { Replace(1, fds[1]); }, WriteAndClose);
-  close(fds[1]);
+  Pipe pipe;
+  pipe.CloseRead();
+  const int code =
+      RunInChild([&] { Replace(1, pipe.write_end()); }, WriteAndClose);
   EXPECT_EQ(code, 232);
 }
 
@@ -101,17 +104,15 @@ TEST(PosixStreamsTest, NullDeviceIsACharacterDevice) {
 }
 
 TEST(PosixStreamsTest, PipesCarryTheDialogueBytes) {
-  int input[2];
-  int output[2];
-  ASSERT_EQ(pipe(input), 0);
-  ASSERT_EQ(pipe(output), 0);
-  ASSERT_EQ(write(input[1], "3 4\r\nrest", 9), 9);
-  close(input[1]);
+  Pipe input;
+  Pipe output;
+  ASSERT_EQ(write(input.write_end(), "3 4\r\nrest", 9), 9);
+  input.CloseWrite();
   const int code = RunInChild(
       [&] {
-        close(output[0]);
-        Replace(0, input[0]);
-        Replace(1, output[1]);
+        close(output.read_end());
+        Replace(0, input.read_end());
+        Replace(1, output.write_end());
       },
       [] {
         WriteText(ConsoleOut, u"prompt ");
@@ -127,15 +128,9 @@ TEST(PosixStreamsTest, PipesCarryTheDialogueBytes) {
         CloseText(ConsoleOut);
         return runtime::IoStatus;
       });
-  close(input[0]);
-  close(output[1]);
-  std::string written;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(output[0], buffer, sizeof buffer)) > 0) {
-    written.append(buffer, static_cast<size_t>(got));
-  }
-  close(output[0]);
+  input.CloseRead();
+  output.CloseWrite();
+  const std::string written = ReadToEnd(output.read_end());
   EXPECT_EQ(code, 0);
   EXPECT_EQ(written, "prompt rest\r\n");
 }

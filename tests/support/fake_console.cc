@@ -305,7 +305,8 @@ std::string FakeConsole::Trace() const {
 }
 
 ScopedFakeConsole::ScopedFakeConsole(FakeConsole& console, uint32_t code_page)
-    : saved_code_page_(textio::TextCodePage) {
+    : saved_services_(&platform::Console()),
+      saved_code_page_(textio::TextCodePage) {
   platform::SetConsoleForTesting(&console);
   textio::MarkConsoleStreamsClosed();
   textio::TextCodePage = code_page;
@@ -316,7 +317,10 @@ ScopedFakeConsole::~ScopedFakeConsole() {
   textio::MarkConsoleStreamsClosed();
   runtime::IoStatus = 0;
   textio::TextCodePage = saved_code_page_;
-  platform::SetConsoleForTesting(nullptr);
+  // nullptr stands for the system's services.
+  platform::SetConsoleForTesting(saved_services_ == &platform::SystemConsole()
+                                     ? nullptr
+                                     : saved_services_);
 }
 
 }  // namespace nejvetsi::test_support

@@ -179,10 +179,10 @@ class FakeConsole : public platform::ConsoleServices {
   std::vector<ConsoleCall> calls_;
 };
 
-// Puts a fake in place of the system's console services for its lifetime.
-// On both ends it closes the three console streams and clears IoStatus, so
-// each test starts as the program does; it sets TextCodePage to code_page
-// and restores the previous one at the end.
+// Puts a fake in place of the console services in force for its lifetime,
+// and puts those back at its end. On both ends it closes the three console
+// streams and clears IoStatus, so each test starts as the program does; it
+// sets TextCodePage to code_page and restores the previous one at the end.
 class ScopedFakeConsole {
  public:
   explicit ScopedFakeConsole(FakeConsole& console,
@@ -192,6 +192,7 @@ class ScopedFakeConsole {
   ScopedFakeConsole& operator=(const ScopedFakeConsole&) = delete;
 
  private:
+  platform::ConsoleServices* saved_services_;
   uint32_t saved_code_page_;
 };
 

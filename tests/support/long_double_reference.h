@@ -15,22 +15,19 @@
 #define NEJVETSI_TESTS_SUPPORT_LONG_DOUBLE_REFERENCE_H_
 
 #include <cfenv>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "support/host_long_double.h"
 #include "textio/extended.h"
 
 namespace nejvetsi::reference {
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-inline constexpr bool kHasLongDoubleReference = true;
-#else
-inline constexpr bool kHasLongDoubleReference = false;
-#endif
+inline constexpr bool kHasLongDoubleReference =
+    NEJVETSI_HAVE_X87_LONG_DOUBLE != 0;
 
 // The 56 powers of ten as (sign-and-exponent word, significand): 10^0..10^31,
 // then 10^(32j) for j = 1..15, then 10^(512k) for k = 1..9.
@@ -105,7 +102,7 @@ constexpr int32_t PowerOfEntry(int i) {
   return i < 32 ? i : i < 47 ? 32 * (i - 31) : 512 * (i - 46);
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 inline long double ToLongDouble(textio::Extended x) {
   unsigned char bytes[sizeof(long double)] = {};

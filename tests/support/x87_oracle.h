@@ -1,11 +1,12 @@
 // The host's own x87 unit as an oracle for the software arithmetic, on x86
 // hosts whose long double is the 80-bit format.
 //
-// NEJVETSI_HAVE_X87_ORACLE is 1 where it exists; elsewhere tests should skip
-// (GTEST_SKIP) and say why. Each function runs the one x87 instruction named
-// on raw 80-bit operands, in inline assembly so that the compiler can neither
-// fold it nor keep a value in another format, and returns the result with the
-// six condition flags (the FpuCondition bits) that the instruction raised.
+// NEJVETSI_HAVE_X87_LONG_DOUBLE (host_long_double.h) is 1 where it exists;
+// elsewhere tests should skip (GTEST_SKIP) and say why. Each function runs the
+// one x87 instruction named on raw 80-bit operands, in inline assembly so that
+// the compiler can neither fold it nor keep a value in another format, and
+// returns the result with the six condition flags (the FpuCondition bits) that
+// the instruction raised.
 //
 // Use an X87Session around the calls: it loads the control word 0x037F (all
 // conditions masked, 64-bit precision, round to nearest), which the host's
@@ -14,18 +15,12 @@
 #ifndef NEJVETSI_TESTS_SUPPORT_X87_ORACLE_H_
 #define NEJVETSI_TESTS_SUPPORT_X87_ORACLE_H_
 
-#include <cfloat>
 #include <cstdint>
 
+#include "support/host_long_double.h"
 #include "textio/extended.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-#define NEJVETSI_HAVE_X87_ORACLE 1
-#else
-#define NEJVETSI_HAVE_X87_ORACLE 0
-#endif
-
-#if NEJVETSI_HAVE_X87_ORACLE
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
 namespace nejvetsi::test_support {
 
 template <typename T>
@@ -202,6 +197,6 @@ class X87Session {
 };
 
 }  // namespace nejvetsi::test_support
-#endif  // NEJVETSI_HAVE_X87_ORACLE
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
 
 #endif  // NEJVETSI_TESTS_SUPPORT_X87_ORACLE_H_

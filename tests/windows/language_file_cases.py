@@ -17,6 +17,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from wine_rerun import run_until_wine_lives  # noqa: E402
+
 PROMPT = b"Zadej 2 cisla: "
 OWN = b"EInOutError: Invalid numeric input\r\n"
 CZECH = b"EInOutError: Neplatn\xfd c\xedseln\xfd vstup\r\n"
@@ -78,13 +83,10 @@ def run_case(program, dlls, case):
             reg("add", f"{root}\\{LOCALES_KEY}", "/v", value, "/t", "REG_SZ",
                 "/d", suffix, "/f")
         try:
-            for _ in range(3):
-                result = subprocess.run(["wine", copy], input=b"abc 4\r\n",
-                                        capture_output=True, timeout=60)
-                # Only wine itself dies by a signal; it does so, rarely, as
-                # it starts or ends a process. Such a run is run again.
-                if result.returncode not in (-6, -7, -11):
-                    break
+            result = run_until_wine_lives(
+                lambda: subprocess.run(["wine", copy], input=b"abc 4\r\n",
+                                       capture_output=True, timeout=60),
+                lambda done: done.returncode)
         finally:
             for root in settings:
                 reg("delete", f"{root}\\{LOCALES_KEY}", "/v", value, "/f")

@@ -3,8 +3,8 @@
 // range and near overflow, cancellation, powers of two, all-ones
 // significands, signed zeros, infinities, NaNs and the encodings the unit
 // rejects. Deterministic: a fixed seed gives the same sequence everywhere.
-#ifndef NEJVETSI_TESTS_ARITHMETIC_OPERAND_GENERATOR_H_
-#define NEJVETSI_TESTS_ARITHMETIC_OPERAND_GENERATOR_H_
+#ifndef NEJVETSI_TESTS_SUPPORT_OPERAND_GENERATOR_H_
+#define NEJVETSI_TESTS_SUPPORT_OPERAND_GENERATOR_H_
 
 #include <cstdint>
 #include <utility>
@@ -197,4 +197,4 @@ class OperandGenerator {
 
 }  // namespace nejvetsi::test_support
 
-#endif  // NEJVETSI_TESTS_ARITHMETIC_OPERAND_GENERATOR_H_
+#endif  // NEJVETSI_TESTS_SUPPORT_OPERAND_GENERATOR_H_
