@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/code_page.h"
 #include "platform/posix/charset_name.h"
 
 namespace nejvetsi::platform::posix {
@@ -41,9 +42,6 @@ iconv_t DescriptorFor(uint32_t code_page) {
   return descriptor;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
-
 bool IsCached(iconv_t descriptor) {
   for (const CachedDescriptor& entry : descriptor_cache) {
     if (entry.used && entry.descriptor == descriptor) return true;
@@ -58,15 +56,9 @@ size_t WellFormedRunEnd(const char16_t* text, size_t begin, size_t length) {
   size_t end = begin;
   while (end < length) {
     const char16_t unit = text[end];
-    if (IsHighSurrogate(unit)) {
-      if (end + 1 < length && IsLowSurrogate(text[end + 1])) {
-        end += 2;
-        continue;
-      }
-      break;
-    }
-    if (IsLowSurrogate(unit)) break;
-    ++end;
+    const size_t units = CharacterUnitsAt(text, end, length);
+    if (units == 1 && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) break;
+    end += units;
   }
   return end;
 }
@@ -92,7 +84,7 @@ size_t Convert(iconv_t descriptor, const char16_t* text, size_t length,
       if (out_left == 0) return capacity;
       *out_next++ = '?';
       --out_left;
-      position += IsHighSurrogate(text[position]) ? 2 : 1;
+      position += CharacterUnitsAt(text, position, run_end);
       iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     }
     if (position < length && position == run_end) {
