@@ -20,7 +20,9 @@ struct ModuleInfo {
 // when the address lies in no module or the system gives no file name for it.
 bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info);
 
-// The running program's own module.
+// The running program's own module: only its path (and path_length) is
+// filled, allocation_base is left as it was. false when the system gives no
+// file name.
 bool FindProgramModule(ModuleInfo* info);
 
 // Whether c ends the folder part of a module path: '/' on POSIX; backslash
