@@ -1,5 +1,6 @@
 #include "platform/language_files.h"
 
+#include "platform/ascii.h"
 #include "platform/win32/windows_api.h"
 
 namespace nejvetsi::platform {
@@ -87,13 +88,8 @@ std::string LanguageAbbreviation() {
   std::string abbreviation;
   for (int i = 0; i + 1 < length; ++i) {
     const wchar_t c = name[i];
-    if (c >= L'a' && c <= L'z') {
-      abbreviation += static_cast<char>(c - L'a' + 'A');
-    } else if ((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')) {
-      abbreviation += static_cast<char>(c);
-    } else {
-      return "";
-    }
+    if (!IsAsciiLetterOrDigit(c)) return "";
+    abbreviation += static_cast<char>(AsciiToUpper(c));
   }
   return abbreviation;
 }
