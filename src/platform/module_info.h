@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nejvetsi::platform {
 
@@ -42,6 +43,12 @@ inline size_t FileNameStart(const char16_t* path, size_t length) {
     if (IsPathSeparator(path[i])) start = i + 1;
   }
   return start;
+}
+
+// The file name that ends module's path, without its folder.
+inline std::u16string_view ModuleFileName(const ModuleInfo& module) {
+  const size_t start = FileNameStart(module.path, module.path_length);
+  return std::u16string_view(module.path + start, module.path_length - start);
 }
 
 }  // namespace nejvetsi::platform
