@@ -14,16 +14,20 @@ const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 // iconv_open allocates, so each descriptor is opened once and kept for the
 // whole process; the program converts into one or two code pages at most.
+// An entry with code page 0 is free: iconv knows no such code page, so looking
+// 0 up and finding no descriptor is the answer opening it would give.
 struct CachedDescriptor {
   uint32_t code_page = 0;
   iconv_t descriptor = kNoDescriptor;
-  bool used = false;
 };
 CachedDescriptor descriptor_cache[4];
 
-iconv_t DescriptorFor(uint32_t code_page) {
-  for (CachedDescriptor& entry : descriptor_cache) {
-    if (entry.used && entry.code_page == code_page) return entry.descriptor;
+// The descriptor for code_page; *cached is false when the cache is full and
+// the caller is to close it after use.
+iconv_t DescriptorFor(uint32_t code_page, bool* cached) {
+  *cached = true;
+  for (const CachedDescriptor& entry : descriptor_cache) {
+    if (entry.code_page == code_page) return entry.descriptor;
   }
   char name[kCharsetNameCapacity];
   CharsetNameOfCodePage(code_page, name);
@@ -33,20 +37,13 @@ iconv_t DescriptorFor(uint32_t code_page) {
   const iconv_t descriptor = iconv_open(name, "UTF-16BE");
 #endif
   for (CachedDescriptor& entry : descriptor_cache) {
-    if (!entry.used) {
-      entry = {code_page, descriptor, true};
+    if (entry.code_page == 0) {
+      entry = {code_page, descriptor};
       return descriptor;
     }
   }
-  // The cache is full: this one is used and let go at once.
+  *cached = false;
   return descriptor;
-}
-
-bool IsCached(iconv_t descriptor) {
-  for (const CachedDescriptor& entry : descriptor_cache) {
-    if (entry.used && entry.descriptor == descriptor) return true;
-  }
-  return false;
 }
 
 // The end of the run of well-formed UTF-16 starting at begin: iconv refuses
@@ -105,11 +102,12 @@ size_t Convert(iconv_t descriptor, const char16_t* text, size_t length,
 bool IconvToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                      uint8_t* out, size_t capacity, size_t* written) {
   *written = 0;
-  const iconv_t descriptor = DescriptorFor(code_page);
+  bool cached;
+  const iconv_t descriptor = DescriptorFor(code_page, &cached);
   if (descriptor == kNoDescriptor) return false;
   iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
   *written = Convert(descriptor, text, length, out, capacity);
-  if (!IsCached(descriptor)) iconv_close(descriptor);
+  if (!cached) iconv_close(descriptor);
   return true;
 }
 
