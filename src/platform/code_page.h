@@ -25,6 +25,21 @@ size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                       uint8_t* out, size_t capacity);
 inline constexpr size_t kMaxBytesPerUtf16Unit = 3;
 
+inline bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit < 0xDC00;
+}
+inline bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// The UTF-16 units of the character at text[i] among length units: 2 for a
+// whole surrogate pair, else 1 (a lone surrogate counts as one character).
+inline size_t CharacterUnitsAt(const char16_t* text, size_t i, size_t length) {
+  const bool pair =
+      IsHighSurrogate(text[i]) && i + 1 < length && IsLowSurrogate(text[i + 1]);
+  return pair ? 2 : 1;
+}
+
 }  // namespace nejvetsi::platform
 
 #endif  // NEJVETSI_PLATFORM_CODE_PAGE_H_

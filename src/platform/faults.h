@@ -17,6 +17,7 @@ namespace nejvetsi::platform {
 inline constexpr uint32_t kStatusAccessViolation = 0xC0000005;
 inline constexpr uint32_t kStatusIllegalInstruction = 0xC000001D;
 inline constexpr uint32_t kStatusArrayBoundsExceeded = 0xC000008C;
+inline constexpr uint32_t kStatusFloatDenormalOperand = 0xC000008D;
 inline constexpr uint32_t kStatusFloatDivideByZero = 0xC000008E;
 inline constexpr uint32_t kStatusFloatInexactResult = 0xC000008F;
 inline constexpr uint32_t kStatusFloatInvalidOperation = 0xC0000090;

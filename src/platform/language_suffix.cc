@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "platform/language_files.h"
 
 namespace nejvetsi::platform {
@@ -5,8 +6,7 @@ namespace nejvetsi::platform {
 bool IsLanguageSuffix(std::string_view suffix) {
   if (suffix.empty() || suffix.size() > 4) return false;
   for (char c : suffix) {
-    bool ascii_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!ascii_letter && !(c >= '0' && c <= '9')) return false;
+    if (!IsAsciiLetterOrDigit(c)) return false;
   }
   return true;
 }

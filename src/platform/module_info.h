@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nejvetsi::platform {
 
@@ -20,7 +21,9 @@ struct ModuleInfo {
 // when the address lies in no module or the system gives no file name for it.
 bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info);
 
-// The running program's own module.
+// The running program's own module: only its path (and path_length) is
+// filled, allocation_base is left as it was. false when the system gives no
+// file name.
 bool FindProgramModule(ModuleInfo* info);
 
 // Whether c ends the folder part of a module path: '/' on POSIX; backslash
@@ -40,6 +43,12 @@ inline size_t FileNameStart(const char16_t* path, size_t length) {
     if (IsPathSeparator(path[i])) start = i + 1;
   }
   return start;
+}
+
+// The file name that ends module's path, without its folder.
+inline std::u16string_view ModuleFileName(const ModuleInfo& module) {
+  const size_t start = FileNameStart(module.path, module.path_length);
+  return std::u16string_view(module.path + start, module.path_length - start);
 }
 
 }  // namespace nejvetsi::platform

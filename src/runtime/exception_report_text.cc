@@ -30,9 +30,7 @@ void FormatExceptionReport(const TObject& object, uintptr_t address,
   } else if (!platform::FindProgramModule(&module)) {
     module.path_length = 0;
   }
-  const size_t start = platform::FileNameStart(module.path, module.path_length);
-  const std::u16string_view module_name(module.path + start,
-                                        module.path_length - start);
+  const std::u16string_view module_name = platform::ModuleFileName(module);
 
   std::u16string_view message;
   if (object.InheritsFrom(Exception::kClass)) {

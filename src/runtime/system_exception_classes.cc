@@ -40,14 +40,10 @@ std::u16string AccessViolationMessage(const ExceptionRecord& record) {
   const uintptr_t accessed = record.parameters[1];
   platform::ModuleInfo module;
   if (platform::FindModuleOfAddress(record.address, &module)) {
-    const size_t start =
-        platform::FileNameStart(module.path, module.path_length);
-    const std::u16string_view name(module.path + start,
-                                   module.path_length - start);
-    return FormatText(
-        LoadResString(kTextAccessViolationInModule),
-        {FormatArg::Address(record.address), FormatArg::Text(name),
-         FormatArg::Text(access), FormatArg::Address(accessed)});
+    return FormatText(LoadResString(kTextAccessViolationInModule),
+                      {FormatArg::Address(record.address),
+                       FormatArg::Text(platform::ModuleFileName(module)),
+                       FormatArg::Text(access), FormatArg::Address(accessed)});
   }
   return FormatText(LoadResString(kTextAccessViolationNoModule),
                     {FormatArg::Address(record.address),

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "platform/faults.h"
+
 namespace nejvetsi::textio {
 
 // Condition bits, the same in the status word (flags) and the control word
@@ -28,12 +30,12 @@ enum FpuCondition : uint16_t {
 inline constexpr uint16_t kAllConditions = 0x3F;
 
 // The system exception code that an unmasked condition raises.
-inline constexpr uint32_t kStatusFloatDenormalOperand = 0xC000008D;
-inline constexpr uint32_t kStatusFloatDivideByZero = 0xC000008E;
-inline constexpr uint32_t kStatusFloatInexactResult = 0xC000008F;
-inline constexpr uint32_t kStatusFloatInvalidOperation = 0xC0000090;
-inline constexpr uint32_t kStatusFloatOverflow = 0xC0000091;
-inline constexpr uint32_t kStatusFloatUnderflow = 0xC0000093;
+using platform::kStatusFloatDenormalOperand;
+using platform::kStatusFloatDivideByZero;
+using platform::kStatusFloatInexactResult;
+using platform::kStatusFloatInvalidOperation;
+using platform::kStatusFloatOverflow;
+using platform::kStatusFloatUnderflow;
 
 // The control word that ResetFpu loads: 0x1332 (invalid, zero divide and
 // overflow trap; denormal, underflow and precision masked; 64-bit precision;

@@ -11,8 +11,6 @@ namespace {
 // the text converted at once.
 constexpr size_t kPieceUnits = 128;
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-
 }  // namespace
 
 TextStream& WriteText(TextStream& stream, std::u16string_view text) {
@@ -25,7 +23,9 @@ TextStream& WriteText(TextStream& stream, std::u16string_view text) {
   while (!text.empty()) {
     size_t units = text.size() < kPieceUnits ? text.size() : kPieceUnits;
     // A surrogate pair stays in one piece.
-    if (units < text.size() && IsHighSurrogate(text[units - 1])) --units;
+    if (units < text.size() && platform::IsHighSurrogate(text[units - 1])) {
+      --units;
+    }
     const size_t count = platform::WideToCodePage(TextCodePage, text.data(),
                                                   units, bytes, sizeof bytes);
     // After a failure the rest of the text is dropped, as one PutBytes of

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/code_page.h"
 
 namespace nejvetsi::platform::posix {
@@ -58,8 +59,6 @@ constexpr NamedCodePage kNamedCodePages[] = {
 // Longer than any name in the table: a longer name matches none.
 constexpr size_t kMaxNormalizedName = 16;
 
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 }  // namespace
 
 uint32_t CodePageFromCharsetName(std::string_view name) {
@@ -68,7 +67,7 @@ uint32_t CodePageFromCharsetName(std::string_view name) {
   for (char c : name) {
     if (c == '-' || c == '_') continue;
     if (length == kMaxNormalizedName) return kCodePageAscii;
-    normalized[length++] = ToUpper(c);
+    normalized[length++] = AsciiToUpper(c);
   }
   const std::string_view key(normalized, length);
   for (const NamedCodePage& entry : kNamedCodePages) {

@@ -17,16 +17,6 @@ namespace {
 
 constexpr uint8_t kSubstitute = '?';
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
-
-// A surrogate pair at text[i] counts as one character, a lone surrogate as
-// one the code page lacks.
-bool IsPairAt(const char16_t* text, size_t i, size_t length) {
-  return IsHighSurrogate(text[i]) && i + 1 < length &&
-         IsLowSurrogate(text[i + 1]);
-}
-
 size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
               size_t capacity) {
   size_t written = 0;
@@ -43,7 +33,7 @@ size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
       bytes[0] = static_cast<uint8_t>(0xC0 | (unit >> 6));
       bytes[1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
       count = 2;
-    } else if (IsPairAt(text, i, length)) {
+    } else if (CharacterUnitsAt(text, i, length) == 2) {
       const uint32_t code_point =
           0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
           (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
@@ -54,6 +44,7 @@ size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
       count = 4;
       units = 2;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      // A lone surrogate: a character the code page lacks.
       bytes[0] = kSubstitute;
       count = 1;
     } else {
@@ -76,7 +67,7 @@ size_t ToAscii(const char16_t* text, size_t length, uint8_t* out,
   while (i < length && written < capacity) {
     const char16_t unit = text[i];
     out[written++] = unit < 0x80 ? static_cast<uint8_t>(unit) : kSubstitute;
-    i += IsPairAt(text, i, length) ? 2 : 1;
+    i += CharacterUnitsAt(text, i, length);
   }
   return written;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/code_page.h"
 #include "platform/posix/charset_name.h"
 
 namespace nejvetsi::platform::posix {
@@ -13,16 +14,20 @@ const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 // iconv_open allocates, so each descriptor is opened once and kept for the
 // whole process; the program converts into one or two code pages at most.
+// An entry with code page 0 is free: iconv knows no such code page, so looking
+// 0 up and finding no descriptor is the answer opening it would give.
 struct CachedDescriptor {
   uint32_t code_page = 0;
   iconv_t descriptor = kNoDescriptor;
-  bool used = false;
 };
 CachedDescriptor descriptor_cache[4];
 
-iconv_t DescriptorFor(uint32_t code_page) {
-  for (CachedDescriptor& entry : descriptor_cache) {
-    if (entry.used && entry.code_page == code_page) return entry.descriptor;
+// The descriptor for code_page; *cached is false when the cache is full and
+// the caller is to close it after use.
+iconv_t DescriptorFor(uint32_t code_page, bool* cached) {
+  *cached = true;
+  for (const CachedDescriptor& entry : descriptor_cache) {
+    if (entry.code_page == code_page) return entry.descriptor;
   }
   char name[kCharsetNameCapacity];
   CharsetNameOfCodePage(code_page, name);
@@ -32,23 +37,13 @@ iconv_t DescriptorFor(uint32_t code_page) {
   const iconv_t descriptor = iconv_open(name, "UTF-16BE");
 #endif
   for (CachedDescriptor& entry : descriptor_cache) {
-    if (!entry.used) {
-      entry = {code_page, descriptor, true};
+    if (entry.code_page == 0) {
+      entry = {code_page, descriptor};
       return descriptor;
     }
   }
-  // The cache is full: this one is used and let go at once.
+  *cached = false;
   return descriptor;
-}
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
-
-bool IsCached(iconv_t descriptor) {
-  for (const CachedDescriptor& entry : descriptor_cache) {
-    if (entry.used && entry.descriptor == descriptor) return true;
-  }
-  return false;
 }
 
 // The end of the run of well-formed UTF-16 starting at begin: iconv refuses
@@ -58,15 +53,9 @@ size_t WellFormedRunEnd(const char16_t* text, size_t begin, size_t length) {
   size_t end = begin;
   while (end < length) {
     const char16_t unit = text[end];
-    if (IsHighSurrogate(unit)) {
-      if (end + 1 < length && IsLowSurrogate(text[end + 1])) {
-        end += 2;
-        continue;
-      }
-      break;
-    }
-    if (IsLowSurrogate(unit)) break;
-    ++end;
+    const size_t units = CharacterUnitsAt(text, end, length);
+    if (units == 1 && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) break;
+    end += units;
   }
   return end;
 }
@@ -92,7 +81,7 @@ size_t Convert(iconv_t descriptor, const char16_t* text, size_t length,
       if (out_left == 0) return capacity;
       *out_next++ = '?';
       --out_left;
-      position += IsHighSurrogate(text[position]) ? 2 : 1;
+      position += CharacterUnitsAt(text, position, run_end);
       iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     }
     if (position < length && position == run_end) {
@@ -113,11 +102,12 @@ size_t Convert(iconv_t descriptor, const char16_t* text, size_t length,
 bool IconvToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                      uint8_t* out, size_t capacity, size_t* written) {
   *written = 0;
-  const iconv_t descriptor = DescriptorFor(code_page);
+  bool cached;
+  const iconv_t descriptor = DescriptorFor(code_page, &cached);
   if (descriptor == kNoDescriptor) return false;
   iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
   *written = Convert(descriptor, text, length, out, capacity);
-  if (!IsCached(descriptor)) iconv_close(descriptor);
+  if (!cached) iconv_close(descriptor);
   return true;
 }
 

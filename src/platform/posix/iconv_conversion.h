@@ -1,6 +1,5 @@
 // Conversion of UTF-16 text into a code page by iconv, for the code pages not
-// converted directly. The only file that uses iconv, so that a static build
-// can swap it out.
+// converted directly. The only file that uses iconv.
 #ifndef NEJVETSI_PLATFORM_POSIX_ICONV_CONVERSION_H_
 #define NEJVETSI_PLATFORM_POSIX_ICONV_CONVERSION_H_
 

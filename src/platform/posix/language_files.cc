@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -106,17 +107,15 @@ class PeLanguageFile final : public LanguageFile {
 }  // namespace
 
 Path ProgramPath() {
-  std::vector<char> buffer(256);
-  // readlink cuts a long name silently: grow until the whole name fits.
-  while (buffer.size() <= 1 << 16) {
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return Path();
-    if (static_cast<size_t>(length) < buffer.size()) {
-      return Path(buffer.data(), static_cast<size_t>(length));
-    }
-    buffer.resize(buffer.size() * 2);
+  // readlink cuts a long name silently, but the system refuses to give this
+  // link a name of PATH_MAX bytes or more: a filled buffer is never a whole
+  // name.
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) {
+    return Path();
   }
-  return Path();
+  return Path(buffer, static_cast<size_t>(length));
 }
 
 std::string LanguageAbbreviation() {

@@ -1,5 +1,7 @@
 #include "platform/posix/locale_abbreviation.h"
 
+#include "platform/ascii.h"
+
 namespace nejvetsi::platform {
 namespace {
 
@@ -23,12 +25,6 @@ constexpr LocaleAbbreviation kAbbreviations[] = {
     {"ja_JP", "JPN"}, {"ko_KR", "KOR"}, {"zh_CN", "CHS"}, {"zh_TW", "CHT"},
 };
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 bool IsPosixLocale(std::string_view part) {
   return part == "C" || part == "POSIX";
 }
@@ -46,17 +42,17 @@ std::string AbbreviationOfLocale(std::string_view locale_name) {
   std::string key;
   for (char c : language) {
     if (!IsAsciiLetter(c)) return "";
-    key += ToLower(c);
+    key += AsciiToLower(c);
   }
   std::string two_letters;
   if (language.size() == 2) {
-    two_letters = {ToUpper(key[0]), ToUpper(key[1])};
+    two_letters = {AsciiToUpper(key[0]), AsciiToUpper(key[1])};
   }
   if (territory.size() == 2 && IsAsciiLetter(territory[0]) &&
       IsAsciiLetter(territory[1])) {
     key += '_';
-    key += ToUpper(territory[0]);
-    key += ToUpper(territory[1]);
+    key += AsciiToUpper(territory[0]);
+    key += AsciiToUpper(territory[1]);
     for (const LocaleAbbreviation& entry : kAbbreviations) {
       if (entry.locale == key) return std::string(entry.abbreviation);
     }

@@ -63,15 +63,6 @@ size_t Utf8ToUtf16(const char* bytes, size_t count, char16_t* out,
   return length;
 }
 
-bool ProgramPath(ModuleInfo* info) {
-  char path[kMaxModulePath];
-  const ssize_t count = readlink("/proc/self/exe", path, sizeof(path));
-  if (count <= 0) return false;
-  info->path_length =
-      Utf8ToUtf16(path, static_cast<size_t>(count), info->path, kMaxModulePath);
-  return true;
-}
-
 // The loaded object whose segments hold an address. The dynamic loader's
 // list of objects is walked rather than asked with dladdr, which knows
 // nothing of a statically linked program's own file.
@@ -114,17 +105,19 @@ bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info) {
   dl_iterate_phdr(VisitObject, &search);
   if (!search.found) return false;
   info->allocation_base = search.base;
-  if (search.is_program) return ProgramPath(info);
+  if (search.is_program) return FindProgramModule(info);
   info->path_length = Utf8ToUtf16(search.name, std::strlen(search.name),
                                   info->path, kMaxModulePath);
   return true;
 }
 
 bool FindProgramModule(ModuleInfo* info) {
-  ModuleSearch search{reinterpret_cast<uintptr_t>(&FindProgramModule)};
-  dl_iterate_phdr(VisitObject, &search);
-  info->allocation_base = search.base;
-  return ProgramPath(info);
+  char path[kMaxModulePath];
+  const ssize_t count = readlink("/proc/self/exe", path, sizeof(path));
+  if (count <= 0) return false;
+  info->path_length =
+      Utf8ToUtf16(path, static_cast<size_t>(count), info->path, kMaxModulePath);
+  return true;
 }
 
 }  // namespace nejvetsi::platform

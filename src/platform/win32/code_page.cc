@@ -8,9 +8,6 @@
 namespace nejvetsi::platform {
 namespace {
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
-
 // No flags and no default character: a character the code page lacks becomes
 // the system's own substitute (its best fit, else the code page's default).
 int Convert(uint32_t code_page, const char16_t* text, size_t length,
@@ -40,11 +37,7 @@ size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
   size_t written = 0;
   size_t index = 0;
   while (index < length) {
-    size_t units = 1;
-    if (IsHighSurrogate(text[index]) && index + 1 < length &&
-        IsLowSurrogate(text[index + 1])) {
-      units = 2;
-    }
+    const size_t units = CharacterUnitsAt(text, index, length);
     uint8_t bytes[16];
     const int count =
         Convert(code_page, text + index, units, bytes, sizeof bytes);

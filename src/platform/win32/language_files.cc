@@ -1,7 +1,6 @@
 #include "platform/language_files.h"
 
-#include <vector>
-
+#include "platform/ascii.h"
 #include "platform/win32/windows_api.h"
 
 namespace nejvetsi::platform {
@@ -11,7 +10,8 @@ namespace {
 // program's full path, per user first, then for the whole machine.
 constexpr wchar_t kLocalesKey[] = L"Software\\Nejvetsi\\Locales";
 
-// A path longer than this is not one Windows can open anyway.
+// A path longer than this, with its terminating zero, is not one Windows can
+// open anyway.
 constexpr DWORD kMaxPathLength = 32768;
 
 // The suffix set under root for program_path, or "" when there is none or it
@@ -70,16 +70,14 @@ class Win32LanguageFile final : public LanguageFile {
 
 Path ProgramPath() {
   // GetModuleFileNameW cuts a long name to the buffer, and says so only by
-  // filling it: grow until the whole name fits.
-  std::vector<wchar_t> buffer(MAX_PATH);
-  while (buffer.size() <= kMaxPathLength) {
-    const DWORD length = ::GetModuleFileNameW(
-        nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return Path();
-    if (length < buffer.size()) return Path(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-  return Path();
+  // filling it. Room for the longest path Windows opens holds every name
+  // whole, so a filled buffer means no usable path.
+  Path path(kMaxPathLength, L'\0');
+  const DWORD length =
+      ::GetModuleFileNameW(nullptr, path.data(), kMaxPathLength);
+  if (length == 0 || length >= kMaxPathLength) return Path();
+  path.resize(length);
+  return path;
 }
 
 std::string LanguageAbbreviation() {
@@ -90,13 +88,8 @@ std::string LanguageAbbreviation() {
   std::string abbreviation;
   for (int i = 0; i + 1 < length; ++i) {
     const wchar_t c = name[i];
-    if (c >= L'a' && c <= L'z') {
-      abbreviation += static_cast<char>(c - L'a' + 'A');
-    } else if ((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')) {
-      abbreviation += static_cast<char>(c);
-    } else {
-      return "";
-    }
+    if (!IsAsciiLetterOrDigit(c)) return "";
+    abbreviation += static_cast<char>(AsciiToUpper(c));
   }
   return abbreviation;
 }

@@ -41,10 +41,8 @@ bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info) {
 }
 
 bool FindProgramModule(ModuleInfo* info) {
-  const HMODULE program = ::GetModuleHandleW(nullptr);
-  if (program == nullptr || !FillPath(program, info)) return false;
-  info->allocation_base = reinterpret_cast<uintptr_t>(program);
-  return true;
+  // With no module, GetModuleFileNameW names the program's own file.
+  return FillPath(nullptr, info);
 }
 
 }  // namespace nejvetsi::platform
