@@ -499,16 +499,9 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   const uint32_t lost = static_cast<uint32_t>(~sum.high >> 63);
   const uint64_t significand = (sum.high << lost) | ((sum.low >> 63) & lost);
   const uint64_t rest = sum.low << lost;
-  uint32_t result_sign_exponent = sign_exponent + 1 - difference - lost;
-  uint64_t rounded = significand + detail::RoundingIncrement(significand, rest);
-  if (rounded == 0) [[unlikely]] {
-    rounded = kHalf;
-    ++result_sign_exponent;
-  }
-  if (rest != 0) [[likely]] {
-    detail::ReportPrecision();
-  }
-  return Extended(static_cast<uint16_t>(result_sign_exponent), rounded);
+  return detail::PackInRange(sign_exponent & 0x8000u,
+                             (sign_exponent & 0x7FFFu) + 1 - difference - lost,
+                             significand, rest);
 }
 
 }  // namespace
