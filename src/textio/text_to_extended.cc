@@ -10,13 +10,8 @@ namespace {
 
 constexpr Extended kTen(0x4002, 0xA000000000000000);
 
-// Scales at or beyond this magnitude give infinity or zero whatever the
-// value, so a larger exponent can be held at this bound without changing the
-// result.
-constexpr int64_t kScaleBound = 5120;
-
 // An exponent is held at this bound while its digits are read: far above
-// kScaleBound plus any digit count a token in memory can have, and far below
+// kScaleLimit plus any digit count a token in memory can have, and far below
 // the range of int64_t.
 constexpr int64_t kExponentCap = int64_t{1} << 48;
 
@@ -114,9 +109,11 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
     return invalid;
   }
 
+  // Scales at or beyond kScaleLimit give infinity or zero whatever the value,
+  // so a larger one can be held there without changing the result.
   int64_t scale = exponent - fraction_digits;
-  if (scale > kScaleBound) scale = kScaleBound;
-  if (scale < -kScaleBound) scale = -kScaleBound;
+  if (scale > kScaleLimit) scale = kScaleLimit;
+  if (scale < -kScaleLimit) scale = -kScaleLimit;
   Extended value = ScaleByPowerOfTen(acc.value(), static_cast<int32_t>(scale));
   // The sign comes last, so that -0 and -infinity keep it.
   if (negative) value = Negate(value);
