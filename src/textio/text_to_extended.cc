@@ -8,8 +8,6 @@
 namespace nejvetsi::textio {
 namespace {
 
-constexpr Extended kTen(0x4002, 0xA000000000000000);
-
 // An exponent is held at this bound while its digits are read: far above
 // kScaleLimit plus any digit count a token in memory can have, and far below
 // the range of int64_t.
@@ -40,7 +38,7 @@ class Accumulator {
       rounding_ = true;
       value_ = FromUnsigned(whole_);
     }
-    value_ = Multiply(value_, kTen);
+    value_ = Multiply(value_, PowersOfTen[kFineIndex + 1]);
     value_ = Add(value_, FromUnsigned(digit));
   }
 
