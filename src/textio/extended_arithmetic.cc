@@ -619,14 +619,19 @@ Ordering Compare(Extended a, Extended b) {
   return a_larger != negative_a ? Ordering::kGreater : Ordering::kLess;
 }
 
-Extended FromInteger(int64_t value) {
+Extended FromUnsigned(uint64_t value) {
   if (value == 0) return Extended();
+  const int shift = CountLeadingZeros(value);
+  return Extended(static_cast<uint16_t>(kBias + 63 - shift), value << shift);
+}
+
+Extended FromInteger(int64_t value) {
+  // The magnitude taken unsigned, so that INT64_MIN has one too: 2^63.
   const bool negative = value < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value)
-                                      : static_cast<uint64_t>(value);
-  const int shift = CountLeadingZeros(magnitude);
-  return Extended::FromFields(
-      negative, static_cast<uint16_t>(kBias + 63 - shift), magnitude << shift);
+  const Extended magnitude =
+      FromUnsigned(negative ? 0 - static_cast<uint64_t>(value)
+                            : static_cast<uint64_t>(value));
+  return negative ? Negate(magnitude) : magnitude;
 }
 
 Extended WidenDouble(uint64_t double_bits) {

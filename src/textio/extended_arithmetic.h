@@ -44,6 +44,8 @@ constexpr Extended Abs(Extended a) {
 
 // FILD: any 64-bit integer is exact in the 64-bit significand. 0 gives +0.
 Extended FromInteger(int64_t value);
+// The same for an unsigned one: every integer below 2^64 is exact.
+Extended FromUnsigned(uint64_t value);
 
 // FLD m64: exact. A signalling NaN is quieted with an invalid operation, a
 // subnormal double is a denormal operand. The double is passed as its bits so

@@ -1,7 +1,5 @@
 #include "textio/text_to_extended.h"
 
-#include <bit>
-
 #include "textio/extended_arithmetic.h"
 #include "textio/powers_of_ten.h"
 
@@ -14,14 +12,6 @@ namespace {
 constexpr int64_t kExponentCap = int64_t{1} << 48;
 
 constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
-// Exact: every integer below 2^64 fits the 64-bit significand.
-Extended FromUnsigned(uint64_t value) {
-  if (value == 0) return Extended();
-  const int shift = std::countl_zero(value);
-  return Extended(static_cast<uint16_t>(Extended::kExponentBias + 63 - shift),
-                  value << shift);
-}
 
 // The accumulator. While acc * 10 + digit stays below 2^64 both extended
 // steps are exact, so an integer gives the very same bits; from the first
