@@ -100,8 +100,7 @@ char* PutFixedForm(bool negative, Extended s, int32_t exponent,
   // exponent is in [0, 35] here, so n is at most 252 and the text at most
   // 1 + 37 + 1 + 216 = 255 characters.
   const int32_t n = exponent + 1 + decimals;
-  DigitFieldResult digits = UnroundedField(s);
-  RoundField(digits, n);
+  const DigitFieldResult digits = DigitField(s, n);
   if (negative) *out++ = '-';
   if (digits.carry) *out++ = '1';
   // Field digits past the 18th are zeros.
