@@ -144,10 +144,13 @@ Extended Invalid() {
 // ---- Addition ----
 
 // The sum of two finite non-zero values, each given as its sign (0 or 1), its
-// exponent (below 1 for a denormal) and its normalised significand. Written
-// with masks rather than branches where the operands decide (which one is
-// larger, how far apart they are, whether the signs agree, whether the sum
-// carries): on varied operands such branches are mispredicted half the time.
+// exponent (below 1 for a denormal) and its normalised significand. Only the
+// operands that the common path of AddOrSubtract leaves come here: a
+// denormal, an exponent next to the ends of the range, a difference of values
+// at most one binade apart, or operands very far apart. These are rare, so
+// the masks by which the operands decide (which one is larger, how far apart
+// they are, whether the signs agree) are not there for speed: they give one
+// straight path through all these cases.
 inline Extended AddFinite(uint32_t sign_a, int32_t exponent_a,
                           uint64_t significand_a, uint32_t sign_b,
                           int32_t exponent_b, uint64_t significand_b) {
