@@ -622,12 +622,6 @@ Ordering Compare(Extended a, Extended b) {
   return a_larger != negative_a ? Ordering::kGreater : Ordering::kLess;
 }
 
-Extended FromUnsigned(uint64_t value) {
-  if (value == 0) return Extended();
-  const int shift = CountLeadingZeros(value);
-  return Extended(static_cast<uint16_t>(kBias + 63 - shift), value << shift);
-}
-
 Extended FromInteger(int64_t value) {
   // The magnitude taken unsigned, so that INT64_MIN has one too: 2^63.
   const bool negative = value < 0;
