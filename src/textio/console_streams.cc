@@ -25,7 +25,7 @@ void CloseText(TextStream& stream) {
   switch (stream.mode) {
     case StreamMode::kOutput:
       // The handle stays open: a standard handle is never closed.
-      WriteWaiting(stream);
+      ForceFlush(stream);
       return;
     case StreamMode::kInput:
       return;

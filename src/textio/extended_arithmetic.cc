@@ -144,10 +144,13 @@ Extended Invalid() {
 // ---- Addition ----
 
 // The sum of two finite non-zero values, each given as its sign (0 or 1), its
-// exponent (below 1 for a denormal) and its normalised significand. Written
-// with masks rather than branches where the operands decide (which one is
-// larger, how far apart they are, whether the signs agree, whether the sum
-// carries): on varied operands such branches are mispredicted half the time.
+// exponent (below 1 for a denormal) and its normalised significand. Only the
+// operands that the common path of AddOrSubtract leaves come here: a
+// denormal, an exponent next to the ends of the range, a difference of values
+// at most one binade apart, or operands very far apart. These are rare, so
+// the masks by which the operands decide (which one is larger, how far apart
+// they are, whether the signs agree) are not there for speed: they give one
+// straight path through all these cases.
 inline Extended AddFinite(uint32_t sign_a, int32_t exponent_a,
                           uint64_t significand_a, uint32_t sign_b,
                           int32_t exponent_b, uint64_t significand_b) {
@@ -499,16 +502,9 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
   const uint32_t lost = static_cast<uint32_t>(~sum.high >> 63);
   const uint64_t significand = (sum.high << lost) | ((sum.low >> 63) & lost);
   const uint64_t rest = sum.low << lost;
-  uint32_t result_sign_exponent = sign_exponent + 1 - difference - lost;
-  uint64_t rounded = significand + detail::RoundingIncrement(significand, rest);
-  if (rounded == 0) [[unlikely]] {
-    rounded = kHalf;
-    ++result_sign_exponent;
-  }
-  if (rest != 0) [[likely]] {
-    detail::ReportPrecision();
-  }
-  return Extended(static_cast<uint16_t>(result_sign_exponent), rounded);
+  return detail::PackInRange(sign_exponent & 0x8000u,
+                             (sign_exponent & 0x7FFFu) + 1 - difference - lost,
+                             significand, rest);
 }
 
 }  // namespace
@@ -627,13 +623,12 @@ Ordering Compare(Extended a, Extended b) {
 }
 
 Extended FromInteger(int64_t value) {
-  if (value == 0) return Extended();
+  // The magnitude taken unsigned, so that INT64_MIN has one too: 2^63.
   const bool negative = value < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value)
-                                      : static_cast<uint64_t>(value);
-  const int shift = CountLeadingZeros(magnitude);
-  return Extended::FromFields(
-      negative, static_cast<uint16_t>(kBias + 63 - shift), magnitude << shift);
+  const Extended magnitude =
+      FromUnsigned(negative ? 0 - static_cast<uint64_t>(value)
+                            : static_cast<uint64_t>(value));
+  return negative ? Negate(magnitude) : magnitude;
 }
 
 Extended WidenDouble(uint64_t double_bits) {

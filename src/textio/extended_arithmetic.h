@@ -12,6 +12,7 @@
 #ifndef NEJVETSI_TEXTIO_EXTENDED_ARITHMETIC_H_
 #define NEJVETSI_TEXTIO_EXTENDED_ARITHMETIC_H_
 
+#include <bit>
 #include <cstdint>
 
 #include "textio/extended.h"
@@ -44,6 +45,14 @@ constexpr Extended Abs(Extended a) {
 
 // FILD: any 64-bit integer is exact in the 64-bit significand. 0 gives +0.
 Extended FromInteger(int64_t value);
+// The same for an unsigned one: every integer below 2^64 is exact. Inline,
+// since reading a number makes one of every digit.
+constexpr Extended FromUnsigned(uint64_t value) {
+  if (value == 0) return Extended();
+  const int shift = std::countl_zero(value);
+  return Extended(static_cast<uint16_t>(Extended::kExponentBias + 63 - shift),
+                  value << shift);
+}
 
 // FLD m64: exact. A signalling NaN is quieted with an invalid operation, a
 // subnormal double is a denormal operand. The double is passed as its bits so

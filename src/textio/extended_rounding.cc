@@ -22,7 +22,7 @@ void Trap(uint16_t conditions) {
 }
 
 Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
-                       uint64_t rest, uint16_t conditions) {
+                       uint64_t rest) {
   if (exponent > 0) {
     const bool up = RoundsUp(significand, rest);
     if (exponent < 0x7FFE ||
@@ -30,14 +30,13 @@ Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
       // Within range after all (the fast path also lands here for 7FFE).
       const uint64_t rounded = significand + (up ? 1 : 0);
       const bool carried = rounded == 0;
-      if (rest != 0) conditions |= kPrecision;
-      ReportConditions(conditions);
+      ReportConditions(rest != 0 ? kPrecision : 0);
       return Extended::FromFields(
           negative, static_cast<uint16_t>(exponent + (carried ? 1 : 0)),
           rounded | (carried ? kHalf : 0));
     }
     // Overflow is never exact. Masked, rounding to nearest gives infinity.
-    ReportConditions(conditions | kOverflow | kPrecision);
+    ReportConditions(kOverflow | kPrecision);
     return Extended::FromFields(negative, Extended::kMaxExponent,
                                 Extended::kIntegerBit);
   }
@@ -47,10 +46,11 @@ Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
   const bool tiny = TinyAfterRounding(exponent, significand, rest);
   if (tiny && (CurrentFpu().control_word & kUnderflow) == 0) {
     // Unmasked, underflow is signalled on tininess alone.
-    ReportConditions(conditions | kUnderflow);
+    ReportConditions(kUnderflow);
   }
   ShiftRightSticky(&significand, &rest, static_cast<uint32_t>(1 - exponent));
   const uint64_t rounded = significand + (RoundsUp(significand, rest) ? 1 : 0);
+  uint16_t conditions = 0;
   if (rest != 0) {
     // Masked, underflow is signalled only for a tiny result that is inexact.
     conditions |= kPrecision;

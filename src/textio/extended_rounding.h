@@ -70,20 +70,14 @@ inline bool RoundsUp(uint64_t significand, uint64_t rest) {
   return RoundingIncrement(significand, rest) != 0;
 }
 
-// The exact value (significand + rest / 2^64) * 2^(exponent - 16383 - 63),
-// rounded, packed with its sign, and reported with the conditions the
-// operation met before rounding. Precondition: the top bit of significand is
-// set (the value is normalised); exponent may lie outside the extended range.
-Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
-                       uint64_t rest, uint16_t conditions);
-
-inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
-                          uint64_t rest, uint16_t conditions = 0) {
-  // Exponents 1 to 7FFD cannot leave the normal range, even when rounding
-  // carries into the next binade.
-  if (static_cast<uint32_t>(exponent - 1) >= 0x7FFDu) [[unlikely]] {
-    return RoundPackSlow(negative, exponent, significand, rest, conditions);
-  }
+// The value (significand + rest / 2^64) * 2^(exponent - 16383 - 63), negative
+// when sign is 8000 (otherwise 0), rounded, packed and reported, where
+// rounding cannot leave the normal range: exponent lies in 1 to 7FFD.
+// Precondition: the top bit of significand is set. The sign joins the
+// exponent only when packing: joined before the rounding, it made the
+// multiplication measurably slower.
+inline Extended PackInRange(uint32_t sign, uint32_t exponent,
+                            uint64_t significand, uint64_t rest) {
   uint64_t rounded = significand + RoundingIncrement(significand, rest);
   if (rounded == 0) [[unlikely]] {
     // A carry out of the top bit: the value is 2^64, that is 2^63 in the
@@ -91,10 +85,26 @@ inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
     rounded = kHalf;
     ++exponent;
   }
-  if (rest != 0) conditions |= kPrecision;
-  ReportConditions(conditions);
-  return Extended(static_cast<uint16_t>((negative ? 0x8000 : 0) | exponent),
-                  rounded);
+  if (rest != 0) ReportPrecision();
+  return Extended(static_cast<uint16_t>(sign | exponent), rounded);
+}
+
+// The exact value (significand + rest / 2^64) * 2^(exponent - 16383 - 63),
+// rounded, packed with its sign, and reported. Precondition: the top bit of
+// significand is set (the value is normalised); exponent may lie outside the
+// extended range.
+Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
+                       uint64_t rest);
+
+inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
+                          uint64_t rest) {
+  // Exponents 1 to 7FFD cannot leave the normal range, even when rounding
+  // carries into the next binade.
+  if (static_cast<uint32_t>(exponent - 1) >= 0x7FFDu) [[unlikely]] {
+    return RoundPackSlow(negative, exponent, significand, rest);
+  }
+  return PackInRange(negative ? 0x8000u : 0, static_cast<uint32_t>(exponent),
+                     significand, rest);
 }
 
 // Shifts (significand:rest) right by count bits; every bit shifted out of rest

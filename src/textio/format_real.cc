@@ -8,8 +8,6 @@
 namespace nejvetsi::textio {
 namespace {
 
-constexpr Extended kTen(0x4002, 0xA000000000000000);
-constexpr Extended kTenToSeventeen(0x4037, 0xB1A2BC2EC5000000);
 constexpr uint64_t kTenToEighteen = 1000000000000000000;
 constexpr int kFieldDigits = 18;
 
@@ -30,7 +28,8 @@ uint64_t ToUnsigned(Extended whole) {
 
 // Steps 1-3 of DigitField: the carry digit and the 18-digit field.
 DigitFieldResult UnroundedField(Extended s) {
-  uint64_t t = ToUnsigned(RoundToInteger(Multiply(s, kTenToSeventeen)));
+  uint64_t t =
+      ToUnsigned(RoundToInteger(Multiply(s, PowersOfTen[kFineIndex + 17])));
   DigitFieldResult result;
   if (t >= kTenToEighteen) {
     result.carry = true;
@@ -101,8 +100,7 @@ char* PutFixedForm(bool negative, Extended s, int32_t exponent,
   // exponent is in [0, 35] here, so n is at most 252 and the text at most
   // 1 + 37 + 1 + 216 = 255 characters.
   const int32_t n = exponent + 1 + decimals;
-  DigitFieldResult digits = UnroundedField(s);
-  RoundField(digits, n);
+  const DigitFieldResult digits = DigitField(s, n);
   if (negative) *out++ = '-';
   if (digits.carry) *out++ = '1';
   // Field digits past the 18th are zeros.
@@ -172,7 +170,7 @@ size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text) {
   }
   // Below 10 the fixed form takes the magnitude as it is.
   DecimalScaled scaled{a, 0};
-  if (Compare(a, kTen) != Ordering::kLess) {
+  if (Compare(a, PowersOfTen[kFineIndex + 1]) != Ordering::kLess) {
     scaled = DecimalScale(a);
     if (scaled.exponent > kMaxFixedExponent) {
       out = PutExponentForm(negative, scaled.s, scaled.exponent, width, out);

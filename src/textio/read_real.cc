@@ -9,8 +9,6 @@ namespace {
 // A longer run of non-blank bytes is split: the rest starts the next token.
 constexpr size_t kMaxTokenLength = 64;
 
-constexpr bool IsBlank(uint8_t byte) { return byte <= 0x20; }
-
 }  // namespace
 
 Extended ReadReal(TextStream& stream) {

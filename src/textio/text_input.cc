@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kLastBlank = 0x20;
 
 constexpr NextByteResult kEndOfInput = {kEndOfInputMark, true};
 
@@ -58,7 +57,7 @@ bool SkipBlanks(TextStream& stream) {
   for (;;) {
     const NextByteResult next = NextByte(stream);
     if (next.end_of_input) return true;
-    if (next.byte > kLastBlank) {
+    if (!IsBlank(next.byte)) {
       UnreadByte(stream);
       return false;
     }

@@ -52,8 +52,13 @@ void PutBytes(TextStream& stream, const uint8_t* bytes, size_t count);
 void PadSpaces(TextStream& stream, int32_t count);
 
 // Input.
+
+// A blank: a control character or the space. SkipBlanks passes blanks, and a
+// blank ends a number's token.
+constexpr bool IsBlank(uint8_t byte) { return byte <= 0x20; }
+
 struct NextByteResult {
-  uint8_t byte;         // 0x1A at the end of input
+  uint8_t byte;  // 0x1A at the end of input
   bool end_of_input;
 };
 NextByteResult NextByte(TextStream& stream);

@@ -1,34 +1,17 @@
 #include "textio/text_to_extended.h"
 
-#include <bit>
-
 #include "textio/extended_arithmetic.h"
 #include "textio/powers_of_ten.h"
 
 namespace nejvetsi::textio {
 namespace {
 
-constexpr Extended kTen(0x4002, 0xA000000000000000);
-
-// Scales at or beyond this magnitude give infinity or zero whatever the
-// value, so a larger exponent can be held at this bound without changing the
-// result.
-constexpr int64_t kScaleBound = 5120;
-
 // An exponent is held at this bound while its digits are read: far above
-// kScaleBound plus any digit count a token in memory can have, and far below
+// kScaleLimit plus any digit count a token in memory can have, and far below
 // the range of int64_t.
 constexpr int64_t kExponentCap = int64_t{1} << 48;
 
 constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
-// Exact: every integer below 2^64 fits the 64-bit significand.
-Extended FromUnsigned(uint64_t value) {
-  if (value == 0) return Extended();
-  const int shift = std::countl_zero(value);
-  return Extended(static_cast<uint16_t>(Extended::kExponentBias + 63 - shift),
-                  value << shift);
-}
 
 // The accumulator. While acc * 10 + digit stays below 2^64 both extended
 // steps are exact, so an integer gives the very same bits; from the first
@@ -45,7 +28,7 @@ class Accumulator {
       rounding_ = true;
       value_ = FromUnsigned(whole_);
     }
-    value_ = Multiply(value_, kTen);
+    value_ = Multiply(value_, PowersOfTen[kFineIndex + 1]);
     value_ = Add(value_, FromUnsigned(digit));
   }
 
@@ -114,9 +97,11 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
     return invalid;
   }
 
+  // Scales at or beyond kScaleLimit give infinity or zero whatever the value,
+  // so a larger one can be held there without changing the result.
   int64_t scale = exponent - fraction_digits;
-  if (scale > kScaleBound) scale = kScaleBound;
-  if (scale < -kScaleBound) scale = -kScaleBound;
+  if (scale > kScaleLimit) scale = kScaleLimit;
+  if (scale < -kScaleLimit) scale = -kScaleLimit;
   Extended value = ScaleByPowerOfTen(acc.value(), static_cast<int32_t>(scale));
   // The sign comes last, so that -0 and -infinity keep it.
   if (negative) value = Negate(value);
