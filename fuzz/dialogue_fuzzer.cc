@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "dialogue/dialogue.h"
+#include "process/exception_setup.h"
+#include "process/startup.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_setup.h"
 #include "runtime/run_errors.h"
-#include "runtime/startup.h"
 #include "support/fake_console.h"
 #include "textio/fpu.h"
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "process/exception_handling.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_handling.h"
 #include "runtime/io_errors.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/real_io.h"

@@ -1,7 +1,7 @@
 // The program's entry.
 #include "dialogue/dialogue.h"
 #include "platform/process_entry.h"
-#include "runtime/process.h"
+#include "process/process.h"
 
 int main() {
   // Which standard handles the process got is noted before anything can open

@@ -10,12 +10,12 @@
 #include <limits>
 #include <string>
 
+#include "process/exception_setup.h"
+#include "process/startup.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_setup.h"
 #include "runtime/io_status.h"
 #include "runtime/memory.h"
 #include "runtime/run_errors.h"
-#include "runtime/startup.h"
 #include "support/fake_console_fixture.h"
 #include "support/system_exception_code.h"
 #include "textio/fpu.h"

@@ -9,9 +9,9 @@
 
 #include "platform/console_io.h"
 #include "platform/process_entry.h"
+#include "process/process_steps.h"
 #include "runtime/exception_classes.h"
 #include "runtime/io_status.h"
-#include "runtime/process_steps.h"
 #include "runtime/run_errors.h"
 #include "textio/text_stream.h"
 

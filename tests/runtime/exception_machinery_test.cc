@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
+#include "process/exception_handling.h"
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_handling.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"

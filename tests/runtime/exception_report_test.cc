@@ -1,16 +1,16 @@
 // Writing the report of an escaped exception, and the start and finish of
 // the exception machinery, on the fake console.
-#include "runtime/exception_report.h"
+#include "process/exception_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "process/exception_handling.h"
+#include "process/exception_setup.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_handling.h"
 #include "runtime/exception_report_text.h"
-#include "runtime/exception_setup.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"

@@ -19,10 +19,10 @@
 #include <cstring>
 #include <string>
 
+#include "process/exception_handling.h"
+#include "process/exception_report.h"
+#include "process/exception_setup.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_handling.h"
-#include "runtime/exception_report.h"
-#include "runtime/exception_setup.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 #include "support/exception_text.h"

@@ -1,27 +1,13 @@
-// The byte operations of the streams allocate nothing: every allocation
-// through operator new in this program is counted.
+// The byte operations of the streams allocate nothing: the program's
+// allocation functions count every block they hand out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
+#include "runtime/memory.h"
 #include "textio/text_stream.h"
-
-namespace {
-
-size_t allocations = 0;
-
-}  // namespace
-
-void* operator new(size_t size) {
-  ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace nejvetsi::textio {
 namespace {
@@ -62,7 +48,7 @@ TEST(NoAllocationTest, ByteOperationsAndTextWritesAllocateNothing) {
     TextCodePage = code_page;
     // The first conversion into a code page may set up what it needs once.
     WriteText(ConsoleOut, u"\u010D");
-    const size_t before = allocations;
+    const uint64_t before = runtime::AllocationCount();
     for (int round = 0; round < 50; ++round) {
       SkipBlanks(ConsoleIn);
       NextByte(ConsoleIn);
@@ -76,7 +62,7 @@ TEST(NoAllocationTest, ByteOperationsAndTextWritesAllocateNothing) {
       ForceFlush(ConsoleErr);
       CloseText(ConsoleOut);
     }
-    EXPECT_EQ(allocations, before) << code_page;
+    EXPECT_EQ(runtime::AllocationCount(), before) << code_page;
   }
   EXPECT_EQ(runtime::IoStatus, 0);
   MarkConsoleStreamsClosed();

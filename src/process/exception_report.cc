@@ -1,4 +1,4 @@
-#include "runtime/exception_report.h"
+#include "process/exception_report.h"
 
 #include "platform/code_page.h"
 #include "platform/console_io.h"

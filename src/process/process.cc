@@ -1,11 +1,11 @@
-#include "runtime/process.h"
+#include "process/process.h"
 
 #include <exception>
 
-#include "runtime/exception_report.h"
-#include "runtime/process_steps.h"
+#include "process/exception_report.h"
+#include "process/process_steps.h"
+#include "process/top_level_handler.h"
 #include "runtime/run_errors.h"
-#include "runtime/top_level_handler.h"
 
 namespace nejvetsi::runtime {
 

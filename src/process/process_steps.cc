@@ -1,4 +1,4 @@
-#include "runtime/process_steps.h"
+#include "process/process_steps.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
-#include "runtime/startup.h"
+#include "process/startup.h"
 
 namespace nejvetsi::runtime {
 namespace {

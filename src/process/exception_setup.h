@@ -1,7 +1,7 @@
 // The exception machinery's start and finish, run by the utilities start
 // step and its finish step.
-#ifndef NEJVETSI_RUNTIME_EXCEPTION_SETUP_H_
-#define NEJVETSI_RUNTIME_EXCEPTION_SETUP_H_
+#ifndef NEJVETSI_PROCESS_EXCEPTION_SETUP_H_
+#define NEJVETSI_PROCESS_EXCEPTION_SETUP_H_
 
 namespace nejvetsi::runtime {
 
@@ -15,4 +15,4 @@ void DoneExceptions();
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_EXCEPTION_SETUP_H_
+#endif  // NEJVETSI_PROCESS_EXCEPTION_SETUP_H_

@@ -1,6 +1,6 @@
 // The run-time's own start and finish steps.
-#ifndef NEJVETSI_RUNTIME_STARTUP_H_
-#define NEJVETSI_RUNTIME_STARTUP_H_
+#ifndef NEJVETSI_PROCESS_STARTUP_H_
+#define NEJVETSI_PROCESS_STARTUP_H_
 
 namespace nejvetsi::runtime {
 
@@ -17,4 +17,4 @@ void FinishUtilitiesStep();
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_STARTUP_H_
+#endif  // NEJVETSI_PROCESS_STARTUP_H_

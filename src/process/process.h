@@ -1,7 +1,7 @@
 // The process from entry to exit: start-up in its steps, the program's body
 // under the top-level handler, shut-down in the reverse order.
-#ifndef NEJVETSI_RUNTIME_PROCESS_H_
-#define NEJVETSI_RUNTIME_PROCESS_H_
+#ifndef NEJVETSI_PROCESS_PROCESS_H_
+#define NEJVETSI_PROCESS_PROCESS_H_
 
 #include <cstdint>
 
@@ -32,4 +32,4 @@ extern uintptr_t ErrorAddress;
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_PROCESS_H_
+#endif  // NEJVETSI_PROCESS_PROCESS_H_

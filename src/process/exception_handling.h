@@ -23,8 +23,8 @@
 //
 // The handler runs after the body's frames are gone, so a stack overflow in
 // the body leaves it room to work.
-#ifndef NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_
-#define NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_
+#ifndef NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_
+#define NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_
 
 #include <cstdint>
 #include <type_traits>
@@ -91,4 +91,4 @@ void TryExcept(Body&& body, Handler&& handler) {
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_
+#endif  // NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_

@@ -1,7 +1,7 @@
 // The report of an exception that escaped every handler, and the
 // UnhandledHook that the top-level handler calls with it.
-#ifndef NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_
-#define NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_
+#ifndef NEJVETSI_PROCESS_EXCEPTION_REPORT_H_
+#define NEJVETSI_PROCESS_EXCEPTION_REPORT_H_
 
 #include <cstdint>
 
@@ -31,4 +31,4 @@ extern EndProcessFunction EndProcessHook;
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_EXCEPTION_REPORT_H_
+#endif  // NEJVETSI_PROCESS_EXCEPTION_REPORT_H_

@@ -1,10 +1,10 @@
-#include "runtime/top_level_handler.h"
+#include "process/top_level_handler.h"
 
 #include <cstdint>
 
+#include "process/exception_report.h"
+#include "process/process.h"
 #include "runtime/exception_classes.h"
-#include "runtime/exception_report.h"
-#include "runtime/process.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
 #include "runtime/system_exit_codes.h"

@@ -1,8 +1,8 @@
 // The start and finish steps of the run-time support, in their fixed order:
 // the core step (memory, floating-point unit, console streams, code page),
 // then the utilities step (message texts, the exception machinery).
-#ifndef NEJVETSI_RUNTIME_PROCESS_STEPS_H_
-#define NEJVETSI_RUNTIME_PROCESS_STEPS_H_
+#ifndef NEJVETSI_PROCESS_PROCESS_STEPS_H_
+#define NEJVETSI_PROCESS_PROCESS_STEPS_H_
 
 #include <span>
 
@@ -40,4 +40,4 @@ void FinishBegunSteps();
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_PROCESS_STEPS_H_
+#endif  // NEJVETSI_PROCESS_PROCESS_STEPS_H_

@@ -1,10 +1,10 @@
-#include "runtime/startup.h"
+#include "process/startup.h"
 
 #include <cstdint>
 
 #include "platform/code_page.h"
 #include "platform/keyboard.h"
-#include "runtime/exception_setup.h"
+#include "process/exception_setup.h"
 #include "runtime/run_errors.h"
 #include "textio/fpu.h"
 #include "textio/text_stream.h"

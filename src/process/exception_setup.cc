@@ -1,6 +1,6 @@
-#include "runtime/exception_setup.h"
+#include "process/exception_setup.h"
 
-#include "runtime/exception_report.h"
+#include "process/exception_report.h"
 #include "runtime/message_texts.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"

@@ -1,7 +1,7 @@
 // The handler below every handler of the program: where an exception that no
 // other handler takes ends up.
-#ifndef NEJVETSI_RUNTIME_TOP_LEVEL_HANDLER_H_
-#define NEJVETSI_RUNTIME_TOP_LEVEL_HANDLER_H_
+#ifndef NEJVETSI_PROCESS_TOP_LEVEL_HANDLER_H_
+#define NEJVETSI_PROCESS_TOP_LEVEL_HANDLER_H_
 
 #include <exception>
 
@@ -17,4 +17,4 @@ void RemoveTopLevelHandler();
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_RUNTIME_TOP_LEVEL_HANDLER_H_
+#endif  // NEJVETSI_PROCESS_TOP_LEVEL_HANDLER_H_

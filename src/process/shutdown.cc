@@ -3,13 +3,13 @@
 
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
+#include "process/process.h"
+#include "process/process_steps.h"
+#include "process/top_level_handler.h"
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
-#include "runtime/process.h"
-#include "runtime/process_steps.h"
 #include "runtime/resource_module.h"
 #include "runtime/run_error_report.h"
-#include "runtime/top_level_handler.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::runtime {
