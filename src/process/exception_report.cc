@@ -3,8 +3,8 @@
 #include "platform/code_page.h"
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
+#include "runtime/check_io.h"
 #include "runtime/exception_report_text.h"
-#include "runtime/io_errors.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::runtime {

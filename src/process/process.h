@@ -3,32 +3,16 @@
 #ifndef NEJVETSI_PROCESS_PROCESS_H_
 #define NEJVETSI_PROCESS_PROCESS_H_
 
-#include <cstdint>
+#include "process/process_steps.h"
 
 namespace nejvetsi::runtime {
-
-// Set to 1 at the entry: reports go to the standard handles, not to message
-// boxes.
-extern uint8_t ConsoleFlag;
-
-// Handed to the system at the end; only EndProcess sets it.
-extern int32_t ExitCode;
-
-// Not 0 while a "Runtime error" report is pending for shut-down.
-extern uintptr_t ErrorAddress;
-
-// ExitCode = code, then the shut-down sequence; does not return. Entered a
-// second time from within shut-down (a fallback during a finish step), it
-// goes on with the finish steps not yet run.
-[[noreturn]] void EndProcess(int32_t code);
-
-// The end when no hook turns the error into an exception object: the
-// "Runtime error" report at address during shut-down, code as the exit code.
-[[noreturn]] void EndWithRunError(int32_t code, uintptr_t address);
 
 // The program's entry: sets ConsoleFlag, runs start-up, runs body under the
 // top-level handler, then EndProcess(ExitCode).
 [[noreturn]] void RunProgram(void (*body)());
+
+// The same with a program's own start steps among the run-time's.
+[[noreturn]] void RunProgram(void (*body)(), const ExtraStartSteps& extra);
 
 }  // namespace nejvetsi::runtime
 

@@ -24,8 +24,6 @@ struct ExtraStartSteps {
   std::span<const StartStep> after_utilities;
 };
 
-[[noreturn]] void RunProgram(void (*body)(), const ExtraStartSteps& extra);
-
 // Runs the start steps in order; each counts as begun as soon as it starts.
 // When one raises, every begun step (the failing one included) is finished
 // in reverse order and the exception goes on.

@@ -1,9 +1,10 @@
+#include "process/shutdown.h"
+
 #include <cstdint>
 #include <exception>
 
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
-#include "process/process.h"
 #include "process/process_steps.h"
 #include "process/top_level_handler.h"
 #include "runtime/current_exception.h"
@@ -34,6 +35,15 @@ void WriteRunErrorReport() {
 }
 
 }  // namespace
+
+uint8_t ConsoleFlag = 0;
+int32_t ExitCode = 0;
+uintptr_t ErrorAddress = 0;
+
+void EndWithRunError(int32_t code, uintptr_t address) {
+  ErrorAddress = address;
+  EndProcess(code);
+}
 
 void EndProcess(int32_t code) {
   ExitCode = code;

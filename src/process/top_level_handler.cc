@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "process/exception_report.h"
-#include "process/process.h"
 #include "runtime/exception_classes.h"
+#include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
 #include "runtime/system_exit_codes.h"
@@ -31,7 +31,8 @@ namespace {
     const ExceptionRecord& record = signal.record();
     const SystemExceptionHookFunctions hook = SystemExceptionHook;
     if (!hook.installed()) {
-      EndWithRunError(RunErrorCodeOfSystemCode(record.code), record.address);
+      EndByRunErrorFallback(RunErrorCodeOfSystemCode(record.code),
+                            record.address);
     }
     object = hook.make(record);
     address = record.address;
@@ -43,7 +44,7 @@ namespace {
     UnhandledHook(object, address);
   }
   FreeObject(object);
-  EndWithRunError(kUnhandledExceptionRunError, address);
+  EndByRunErrorFallback(kUnhandledExceptionRunError, address);
 }
 
 }  // namespace

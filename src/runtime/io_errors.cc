@@ -2,7 +2,6 @@
 
 #include "runtime/io_status.h"
 #include "runtime/message_texts.h"
-#include "runtime/run_errors.h"
 #include "runtime/text_format.h"
 
 namespace nejvetsi::runtime {
@@ -61,10 +60,6 @@ EInOutError* MakeIoException() {
   const int32_t code = IoStatus;
   IoStatus = 0;
   return new EInOutError(IoErrorMessage(code), code);
-}
-
-void CheckIo() {
-  if (IoStatus != 0) RaiseRunError(kRunErrorIo, NEJVETSI_RETURN_ADDRESS());
 }
 
 }  // namespace nejvetsi::runtime

@@ -22,10 +22,6 @@ void LoadIoErrorMessages();
 // does), and makes the EInOutError for it.
 EInOutError* MakeIoException();
 
-// Ends an I/O statement: with a code pending, run-time error 0 at the code
-// address right after this call; otherwise nothing. Leaves IoStatus alone.
-[[gnu::noinline]] void CheckIo();
-
 }  // namespace nejvetsi::runtime
 
 #endif  // NEJVETSI_RUNTIME_IO_ERRORS_H_

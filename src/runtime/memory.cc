@@ -12,8 +12,6 @@
 
 namespace nejvetsi::runtime {
 
-const char kAllocationFunctions = 0;
-
 namespace {
 
 constinit thread_local uint64_t allocation_count = 0;

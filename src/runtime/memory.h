@@ -8,12 +8,6 @@
 
 namespace nejvetsi::runtime {
 
-// Defined beside the allocation functions. A reference to it pulls them out
-// of the static library: a program's own objects do reference operator new,
-// but a sanitizer's run-time, linked ahead of the libraries, would supply it
-// first.
-extern const char kAllocationFunctions;
-
 // How many blocks the allocation functions have handed out on this thread so
 // far: tests compare two readings to show that a stretch of work allocated
 // nothing.

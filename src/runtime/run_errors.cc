@@ -3,16 +3,12 @@
 #include "platform/process_exit.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
-#include "runtime/memory.h"
 #include "runtime/message_texts.h"
 
 namespace nejvetsi::runtime {
 namespace {
 
 constexpr int32_t kNoRunErrorCode = 255;
-
-// Wherever run-time errors can be raised, a failed allocation must be one.
-[[gnu::used]] const char* const kAllocationAnchor = &kAllocationFunctions;
 
 template <class E>
 Exception* New(std::u16string message) {
@@ -68,14 +64,6 @@ bool IsTableKind(int kind) { return kind >= 0 && kind < kRunErrorKindCount; }
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
-// The end of a run-time error that no exception object carries.
-[[noreturn]] void EndByFallback(int kind, uintptr_t address) {
-  const int32_t code = RunErrorCode(kind);
-  RunErrorFallback(code, address);
-  // A fallback that comes back must still not let the error pass.
-  platform::ExitProcess(static_cast<uint32_t>(code));
-}
-
 }  // namespace
 
 ErrorHookFunction ErrorHook = nullptr;
@@ -83,6 +71,12 @@ RunErrorFallbackFunction RunErrorFallback = &DefaultRunErrorFallback;
 
 const ClassInfo& RunErrorClass(int kind) {
   return *kRunErrorRows[IsTableKind(kind) ? kind : kRunErrorIo].cls;
+}
+
+void EndByRunErrorFallback(int32_t exit_code, uintptr_t error_address) {
+  RunErrorFallback(exit_code, error_address);
+  // A fallback that comes back must still not let the error pass.
+  platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
 int32_t RunErrorCode(int kind) {
@@ -121,14 +115,14 @@ void RaiseRunErrorObject(int kind, uintptr_t address) {
   }
   // Only a hook installed without the objects made in advance gets here
   // with none: making one anew could need the very memory that ran out.
-  if (object == nullptr) EndByFallback(kind, address);
+  if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
   RaiseObject(object, address);
 }
 
 void RaiseRunError(int kind, uintptr_t address) {
   const ErrorHookFunction hook = ErrorHook;
   if (hook != nullptr) hook(kind, address);
-  EndByFallback(kind, address);
+  EndByRunErrorFallback(RunErrorCode(kind), address);
 }
 
 void MakeHeapExceptionObjects() {

@@ -82,6 +82,11 @@ using RunErrorFallbackFunction = void (*)(int32_t exit_code,
                                           uintptr_t error_address);
 extern RunErrorFallbackFunction RunErrorFallback;
 
+// The end of a run-time error that no exception object carries: through
+// RunErrorFallback, and at once with exit_code should it come back.
+[[noreturn]] void EndByRunErrorFallback(int32_t exit_code,
+                                        uintptr_t error_address);
+
 // Raises run-time error kind at address, the code address that stands for
 // where it happened. Does not return.
 [[noreturn]] void RaiseRunError(int kind, uintptr_t address);

@@ -9,7 +9,7 @@
 
 #include "platform/console_io.h"
 #include "platform/process_entry.h"
-#include "process/process_steps.h"
+#include "process/process.h"
 #include "runtime/exception_classes.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"

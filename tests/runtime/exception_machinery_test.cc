@@ -8,9 +8,9 @@
 #include <string>
 
 #include "process/exception_handling.h"
+#include "runtime/check_io.h"
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
-#include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"

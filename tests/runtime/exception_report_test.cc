@@ -9,9 +9,9 @@
 
 #include "process/exception_handling.h"
 #include "process/exception_setup.h"
+#include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
 #include "runtime/exception_report_text.h"
-#include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
