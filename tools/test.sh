@@ -4,6 +4,7 @@
 # targets for a short bounded time, and then the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/check_layers.py  # no include points up a layer, none closes a circle
 tools/install_deps.sh --tests
 jobs=$(nproc)
 
