@@ -5,6 +5,7 @@
 #include "platform/process_exit.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_report_text.h"
+#include "runtime/std_handle_line.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::runtime {
@@ -31,13 +32,8 @@ void ShowExceptionReport(const TObject& object, uintptr_t address) {
   const size_t count =
       platform::WideToCodePage(platform::OemCodePage(), report.text,
                                report.length, bytes, sizeof(bytes));
-  platform::ConsoleServices& console = platform::Console();
-  const platform::Handle error =
-      console.GetStdHandle(platform::kStdErrorHandle);
-  static constexpr uint8_t kLineEnd[] = {'\r', '\n'};
-  uint32_t written = 0;
-  console.WriteFile(error, bytes, static_cast<uint32_t>(count), &written);
-  console.WriteFile(error, kLineEnd, sizeof(kLineEnd), &written);
+  WriteStdHandleLine(platform::kStdErrorHandle, bytes,
+                     static_cast<uint32_t>(count));
 }
 
 void ReportUnhandledException(TObject* object, uintptr_t address) {

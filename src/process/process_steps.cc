@@ -7,6 +7,7 @@
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
 #include "process/startup.h"
+#include "runtime/std_handle_line.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -26,12 +27,10 @@ size_t begun_count = 0;
 // Only test programs add steps, so more than the list holds is a fault of
 // the program itself: it ends before any step starts, saying why.
 [[noreturn]] void EndForTooManySteps() {
-  static constexpr char kMessage[] = "Too many start steps\r\n";
-  platform::ConsoleServices& console = platform::Console();
-  uint32_t written = 0;
-  console.WriteFile(console.GetStdHandle(platform::kStdErrorHandle),
-                    reinterpret_cast<const uint8_t*>(kMessage),
-                    sizeof kMessage - 1, &written);
+  static constexpr char kMessage[] = "Too many start steps";
+  WriteStdHandleLine(platform::kStdErrorHandle,
+                     reinterpret_cast<const uint8_t*>(kMessage),
+                     sizeof kMessage - 1);
   platform::ExitProcess(1);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/exception_classes.h"
 #include "runtime/resource_module.h"
 #include "runtime/run_error_report.h"
+#include "runtime/std_handle_line.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::runtime {
@@ -24,14 +25,8 @@ void WriteRunErrorReport() {
   FormatRunErrorReport(ExitCode, ErrorAddress, line);
   if (ConsoleFlag == 0) return;  // a message box; this program never asks one
   textio::ForceFlush(textio::ConsoleOut);
-  platform::ConsoleServices& console = platform::Console();
-  const platform::Handle handle =
-      console.GetStdHandle(platform::kStdOutputHandle);
-  uint32_t written = 0;
-  console.WriteFile(handle, reinterpret_cast<const uint8_t*>(line), sizeof line,
-                    &written);
-  static constexpr uint8_t kLineEnd[] = {'\r', '\n'};
-  console.WriteFile(handle, kLineEnd, sizeof kLineEnd, &written);
+  WriteStdHandleLine(platform::kStdOutputHandle,
+                     reinterpret_cast<const uint8_t*>(line), sizeof line);
 }
 
 }  // namespace
