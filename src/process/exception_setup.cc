@@ -7,6 +7,12 @@
 
 namespace nejvetsi::runtime {
 
+void InstallEndHooks(RunErrorFallbackFunction end_with_run_error,
+                     EndProcessFunction end_process) {
+  RunErrorFallback = end_with_run_error;
+  EndProcessHook = end_process;
+}
+
 void InitExceptions() {
   MakeHeapExceptionObjects();
   // The report of an escaped EOutOfMemory must need no memory: a language

@@ -2,11 +2,10 @@
 
 #include <exception>
 
-#include "process/exception_report.h"
+#include "process/exception_setup.h"
 #include "process/process_steps.h"
 #include "process/shutdown.h"
 #include "process/top_level_handler.h"
-#include "runtime/run_errors.h"
 
 namespace nejvetsi::runtime {
 
@@ -14,9 +13,9 @@ void RunProgram(void (*body)()) { RunProgram(body, ExtraStartSteps{}); }
 
 void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
   ConsoleFlag = 1;
-  // The lower layer and the top-level handler end the process through these.
-  RunErrorFallback = EndWithRunError;
-  EndProcessHook = EndProcess;
+  // The lower layer, the report and the top-level handler end the process
+  // through these.
+  InstallEndHooks(EndWithRunError, EndProcess);
   InstallTopLevelHandler();
   try {
     RunStartSteps(extra_steps);

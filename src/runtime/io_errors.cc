@@ -12,12 +12,13 @@ struct IoErrorRow {
   uint16_t text_id;
 };
 
-// Searched in this order.
+// The TErrorRec table: the message of EInOutError by I/O code, searched in
+// this order.
 constexpr IoErrorRow kIoErrorRows[] = {
-    {2, 65522},   {3, kTextInvalidFileName},
-    {4, 65523},   {5, 65524},
-    {100, 65525}, {101, 65526},
-    {106, 65527},
+    {2, kTextFileNotFound},          {3, kTextInvalidFileName},
+    {4, kTextTooManyOpenFiles},      {5, kTextFileAccessDenied},
+    {100, kTextReadBeyondEndOfFile}, {101, kTextDiskFull},
+    {106, kTextInvalidNumericInput},
 };
 constexpr int kIoErrorRowCount = sizeof(kIoErrorRows) / sizeof(IoErrorRow);
 

@@ -10,15 +10,14 @@
 
 #include <cstdint>
 
+#include "platform/faults.h"
+
 namespace nejvetsi::runtime {
 
-// The parts of the Windows EXCEPTION_RECORD that the run-time looks at.
-struct ExceptionRecord {
-  uint32_t code = 0;      // e.g. 0xC0000091, STATUS_FLOAT_OVERFLOW
-  uintptr_t address = 0;  // the faulting instruction
-  uint32_t parameter_count = 0;
-  uintptr_t parameters[2] = {0, 0};  // access violation: read/write, address
-};
+// The parts of the Windows EXCEPTION_RECORD that the run-time looks at: the
+// record the platform layer makes of a fault, which the software
+// floating-point unit fills in the same way for its traps.
+using ExceptionRecord = platform::FaultRecord;
 
 // The C++ object in flight while a system exception looks for a handler.
 class SystemExceptionSignal {
@@ -31,7 +30,7 @@ class SystemExceptionSignal {
   ExceptionRecord record_;
 };
 
-// Raises the system exception described by record. Does not return.
+// Raises the system exception described by record.
 [[noreturn]] void RaiseSystemException(const ExceptionRecord& record);
 
 }  // namespace nejvetsi::runtime

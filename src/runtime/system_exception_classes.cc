@@ -12,31 +12,37 @@
 namespace nejvetsi::runtime {
 namespace {
 
+// Codes of the table that no fault of this system makes, so the platform
+// layer has no name for them.
+constexpr uint32_t kStatusFloatStackCheck = 0xC0000092;
+constexpr uint32_t kStatusPrivilegedInstruction = 0xC0000096;
+constexpr uint32_t kStatusControlCExit = 0xC000013A;
+
 struct SystemCodeRow {
   uint32_t code;
   int kind;
 };
 
 constexpr SystemCodeRow kSystemCodeRows[] = {
-    {0xC0000005, kRunErrorAccessViolation},  // STATUS_ACCESS_VIOLATION
-    {0xC000008C, kRunErrorRange},            // STATUS_ARRAY_BOUNDS_EXCEEDED
-    {0xC000008D, kRunErrorUnderflow},        // STATUS_FLOAT_DENORMAL_OPERAND
-    {0xC000008E, kRunErrorZeroDivide},       // STATUS_FLOAT_DIVIDE_BY_ZERO
-    {0xC000008F, kRunErrorInvalidOp},        // STATUS_FLOAT_INEXACT_RESULT
-    {0xC0000090, kRunErrorInvalidOp},        // STATUS_FLOAT_INVALID_OPERATION
-    {0xC0000091, kRunErrorOverflow},         // STATUS_FLOAT_OVERFLOW
-    {0xC0000092, kRunErrorInvalidOp},        // STATUS_FLOAT_STACK_CHECK
-    {0xC0000093, kRunErrorUnderflow},        // STATUS_FLOAT_UNDERFLOW
-    {0xC0000094, kRunErrorDivByZero},        // STATUS_INTEGER_DIVIDE_BY_ZERO
-    {0xC0000095, kRunErrorIntOverflow},      // STATUS_INTEGER_OVERFLOW
-    {0xC0000096, kRunErrorPrivilege},        // STATUS_PRIVILEGED_INSTRUCTION
-    {0xC00000FD, kRunErrorStackOverflow},    // STATUS_STACK_OVERFLOW
-    {0xC000013A, kRunErrorControlC},         // STATUS_CONTROL_C_EXIT
+    {platform::kStatusAccessViolation, kRunErrorAccessViolation},
+    {platform::kStatusArrayBoundsExceeded, kRunErrorRange},
+    {platform::kStatusFloatDenormalOperand, kRunErrorUnderflow},
+    {platform::kStatusFloatDivideByZero, kRunErrorZeroDivide},
+    {platform::kStatusFloatInexactResult, kRunErrorInvalidOp},
+    {platform::kStatusFloatInvalidOperation, kRunErrorInvalidOp},
+    {platform::kStatusFloatOverflow, kRunErrorOverflow},
+    {kStatusFloatStackCheck, kRunErrorInvalidOp},
+    {platform::kStatusFloatUnderflow, kRunErrorUnderflow},
+    {platform::kStatusIntegerDivideByZero, kRunErrorDivByZero},
+    {platform::kStatusIntegerOverflow, kRunErrorIntOverflow},
+    {kStatusPrivilegedInstruction, kRunErrorPrivilege},
+    {platform::kStatusStackOverflow, kRunErrorStackOverflow},
+    {kStatusControlCExit, kRunErrorControlC},
 };
 
 std::u16string AccessViolationMessage(const ExceptionRecord& record) {
-  const std::u16string access =
-      LoadResString(record.parameters[0] == 0 ? kTextRead : kTextWrite);
+  const std::u16string access = LoadResString(
+      record.parameters[0] == platform::kAccessRead ? kTextRead : kTextWrite);
   const uintptr_t accessed = record.parameters[1];
   platform::ModuleInfo module;
   if (platform::FindModuleOfAddress(record.address, &module)) {
@@ -48,16 +54,6 @@ std::u16string AccessViolationMessage(const ExceptionRecord& record) {
   return FormatText(LoadResString(kTextAccessViolationNoModule),
                     {FormatArg::Address(record.address),
                      FormatArg::Text(access), FormatArg::Address(accessed)});
-}
-
-void RaiseFault(const platform::FaultRecord& fault) {
-  ExceptionRecord record;
-  record.code = fault.code;
-  record.address = fault.address;
-  record.parameter_count = fault.parameter_count;
-  record.parameters[0] = fault.parameters[0];
-  record.parameters[1] = fault.parameters[1];
-  RaiseSystemException(record);
 }
 
 }  // namespace
@@ -93,7 +89,7 @@ EExternal* MakeSystemException(const ExceptionRecord& record) {
 }
 
 bool InstallFaultHandlers() {
-  return platform::InstallFaultHandlers(&RaiseFault);
+  return platform::InstallFaultHandlers(&RaiseSystemException);
 }
 
 void RemoveFaultHandlers() { platform::RemoveFaultHandlers(); }
