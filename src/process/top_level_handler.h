@@ -12,7 +12,7 @@ void RemoveTopLevelHandler();
 
 // Takes an escaped exception of any kind to its end: the report through
 // UnhandledHook and exit code 1, or, while a hook is missing, the fallback
-// "Runtime error" line with its code. Does not return.
+// "Runtime error" line with its code.
 [[noreturn]] void HandleEscapedException(std::exception_ptr escaped);
 
 }  // namespace nejvetsi::runtime

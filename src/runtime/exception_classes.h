@@ -159,7 +159,7 @@ struct RaisedException {
   uintptr_t raise_address;
 };
 
-// Raises object with raise_address as its RaiseAddress. Does not return.
+// Raises object with raise_address as its RaiseAddress.
 [[noreturn]] void RaiseObject(TObject* object, uintptr_t raise_address);
 
 // Deletes object unless it may not be freed now (MayBeFreed). nullptr is

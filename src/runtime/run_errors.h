@@ -88,7 +88,7 @@ extern RunErrorFallbackFunction RunErrorFallback;
                                         uintptr_t error_address);
 
 // Raises run-time error kind at address, the code address that stands for
-// where it happened. Does not return.
+// where it happened.
 [[noreturn]] void RaiseRunError(int kind, uintptr_t address);
 
 // The two objects of kinds 1 and 2, made once and raised again each time:

@@ -23,6 +23,8 @@ sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
 from wine_rerun import run_until_wine_lives  # noqa: E402
 
 TIMEOUT_SECONDS = 60
+# What "{prompt}" in an expected standard output stands for.
+PROMPT = "Zadej 2 cisla: "
 
 
 def as_bytes(text):
@@ -107,7 +109,7 @@ def check(case, result, module, digits):
     problems = []
     if code is None:
         return [f"no end within {TIMEOUT_SECONDS} s: killed"]
-    want_out = as_bytes(case["stdout"])
+    want_out = as_bytes(case["stdout"].replace("{prompt}", PROMPT))
     if stdout != want_out:
         problems.append(f"stdout {stdout!r}, want {want_out!r}")
     if "stderr_regex" in case:

@@ -230,20 +230,41 @@ TEST(PeStringTableTest, CutFilesNeverInventTexts) {
 }
 
 // Every byte of the headers and the tree set to values that stand for
-// "large", "zero" and "directory bit": no crash, no read outside the file.
+// "large", "zero" and "directory bit": no crash, no read outside the file
+// (the sanitizer build sees those), and what Find answers keeps its promise:
+// a text it finds is not empty and fits in the file, and one it does not
+// find leaves the text alone. Some breaks must leave a file that still
+// parses and some one that does not, or the loop has tested nothing.
 TEST(PeStringTableTest, SurvivesEveryByteBroken) {
   std::vector<uint8_t> whole = BuildPeImage({{1, u"one"}, {65527, u"x"}}).bytes;
   if (HaveResourceTools()) whole = ResourceDll("czech.dll");
+  size_t parsed = 0;
+  size_t rejected = 0;
   for (size_t at = 0; at < whole.size(); ++at) {
     for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
       std::vector<uint8_t> broken = whole;
       broken[at] = value;
       auto table = PeStringTable::Parse(broken);
-      if (!table) continue;
-      std::u16string text;
-      for (uint16_t id : kProbeIds) table->Find(id, &text);
+      if (!table) {
+        ++rejected;
+        continue;
+      }
+      ++parsed;
+      for (uint16_t id : kProbeIds) {
+        std::u16string text = u"<untouched>";
+        if (table->Find(id, &text)) {
+          ASSERT_FALSE(text.empty()) << at << " " << int{value} << " " << id;
+          ASSERT_LE(text.size() * sizeof(char16_t), broken.size())
+              << at << " " << int{value} << " " << id;
+        } else {
+          ASSERT_EQ(text, u"<untouched>")
+              << at << " " << int{value} << " " << id;
+        }
+      }
     }
   }
+  EXPECT_GT(parsed, 0u);
+  EXPECT_GT(rejected, 0u);
 }
 
 }  // namespace

@@ -428,9 +428,9 @@ TEST(RunErrorTableTest, CodesOfTheFallback) {
   const int32_t codes[kRunErrorKindCount] = {
       -1,  203, 204, 200, 201, 215, 207, 200, 205, 206, 219, 216, 218, 217,
       202, 220, 221, 222, 223, 224, 225, 227, 255, 228, 229, 235, 236};
-  IoStatus = 0x168;  // low eight bits 0x68
-  EXPECT_EQ(RunErrorCode(0), 0x68);
-  EXPECT_EQ(RunErrorCode(40), 0x68);
+  IoStatus = 0x1E8;  // low eight bits 0xE8, bit 7 set
+  EXPECT_EQ(RunErrorCode(0), 0xE8);
+  EXPECT_EQ(RunErrorCode(40), 0xE8);
   IoStatus = 0;
   for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
     EXPECT_EQ(RunErrorCode(kind), codes[kind]) << kind;
