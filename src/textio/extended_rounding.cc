@@ -2,15 +2,20 @@
 
 #include <cstdlib>
 
-namespace nejvetsi::textio::detail {
+namespace nejvetsi::textio::internal {
 namespace {
 
-// The unit calls a result tiny when, rounded to 64 bits as if the exponent
-// range had no lower end, it would still lie below the smallest normal value.
-// Only a significand of all ones in the binade just below can round up out of
-// the tiny range.
-bool TinyAfterRounding(int32_t exponent, uint64_t significand, uint64_t rest) {
-  return !(exponent == 0 && significand == ~uint64_t{0} && rest >= kHalf);
+// The unit calls a result tiny when, rounded to the format's width as if the
+// exponent range had no lower end, it would still lie below the smallest
+// normal value. Only a significand of all ones in the binade just below, with
+// the first bit past the width set, can round up out of the tiny range.
+bool TinyAfterRounding(int32_t exponent, uint64_t significand, uint64_t rest,
+                       uint32_t unused_bits) {
+  const uint64_t all_ones = ~uint64_t{0} >> unused_bits;
+  if (exponent != 0 || (significand >> unused_bits) != all_ones) return true;
+  const uint64_t first_dropped =
+      unused_bits == 0 ? rest >> 63 : (significand >> (unused_bits - 1)) & 1;
+  return first_dropped == 0;
 }
 
 }  // namespace
@@ -41,14 +46,24 @@ Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
                                 Extended::kIntegerBit);
   }
 
-  // Below the normal range: the value is denormalised first and rounded once,
-  // at the last place of the denormal format.
-  const bool tiny = TinyAfterRounding(exponent, significand, rest);
+  // Below the normal range. Rounding up may reach the smallest normal value:
+  // its top bit is then set, and the exponent field becomes 1.
+  const uint64_t rounded = RoundBelowNormal(exponent, significand, rest, 0);
+  return Extended::FromFields(negative, static_cast<uint16_t>(rounded >> 63),
+                              rounded);
+}
+
+uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
+                          uint32_t unused_bits) {
+  // The value is denormalised first and rounded once, at the last place of
+  // the denormal format.
+  const bool tiny = TinyAfterRounding(exponent, significand, rest, unused_bits);
   if (tiny && (CurrentFpu().control_word & kUnderflow) == 0) {
     // Unmasked, underflow is signalled on tininess alone.
     ReportConditions(kUnderflow);
   }
-  ShiftRightSticky(&significand, &rest, static_cast<uint32_t>(1 - exponent));
+  ShiftRightSticky(&significand, &rest,
+                   static_cast<uint32_t>(1 - exponent) + unused_bits);
   const uint64_t rounded = significand + (RoundsUp(significand, rest) ? 1 : 0);
   uint16_t conditions = 0;
   if (rest != 0) {
@@ -57,10 +72,7 @@ Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
     if (tiny) conditions |= kUnderflow;
   }
   ReportConditions(conditions);
-  // Rounding up may reach the smallest normal value: its top bit is then set,
-  // and the exponent field becomes 1.
-  return Extended::FromFields(negative, static_cast<uint16_t>(rounded >> 63),
-                              rounded);
+  return rounded;
 }
 
-}  // namespace nejvetsi::textio::detail
+}  // namespace nejvetsi::textio::internal

@@ -13,7 +13,7 @@
 #include "textio/extended.h"
 #include "textio/fpu.h"
 
-namespace nejvetsi::textio::detail {
+namespace nejvetsi::textio::internal {
 
 inline constexpr uint64_t kHalf = uint64_t{1} << 63;
 
@@ -107,6 +107,21 @@ inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
                      significand, rest);
 }
 
+// The one underflow step of every format the arithmetic rounds to: the value
+// (significand + rest / 2^64) * 2^(exponent - 1 - 63) times the smallest
+// normal value of a binary format, below that format's normal range (its
+// biased exponent, exponent, is 0 or less), rounded once at the last place of
+// the format's subnormals. The format keeps the top 64 - unused_bits bits of a
+// significand: none unused for the extended format, 11 for a double.
+// Precondition: the top bit of significand is set.
+//
+// Returns the rounded significand shifted into the subnormal places, the
+// format's integer bit being bit 63 - unused_bits: a carry into that bit gives
+// the smallest normal. Unmasked, underflow is signalled on tininess alone,
+// before anything else; masked, only for a tiny result that is inexact.
+uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
+                          uint32_t unused_bits);
+
 // Shifts (significand:rest) right by count bits; every bit shifted out of rest
 // is kept as a sticky bit in its lowest place, which is all that rounding
 // needs of them.
@@ -131,6 +146,6 @@ inline void ShiftRightSticky(uint64_t* significand, uint64_t* rest,
   }
 }
 
-}  // namespace nejvetsi::textio::detail
+}  // namespace nejvetsi::textio::internal
 
 #endif  // NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_

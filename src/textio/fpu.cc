@@ -4,7 +4,7 @@
 
 namespace nejvetsi::textio {
 
-constinit thread_local FpuState fpu_internal::current_fpu;
+constinit thread_local FpuState internal::current_fpu;
 
 namespace {
 
@@ -28,12 +28,12 @@ constexpr ConditionCode kConditionCodes[] = {
 uint16_t DefaultControlWord = kStartupControlWord;
 
 void ResetFpu() {
-  fpu_internal::current_fpu.status_flags = 0;
-  fpu_internal::current_fpu.control_word = DefaultControlWord;
+  internal::current_fpu.status_flags = 0;
+  internal::current_fpu.control_word = DefaultControlWord;
 }
 
 void SignalConditions(uint16_t conditions) {
-  FpuState& fpu = fpu_internal::current_fpu;
+  FpuState& fpu = internal::current_fpu;
   fpu.status_flags = static_cast<uint16_t>(fpu.status_flags | conditions);
   const uint16_t unmasked =
       static_cast<uint16_t>(conditions & ~fpu.control_word & kAllConditions);

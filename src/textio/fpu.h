@@ -49,14 +49,14 @@ struct FpuState {
   uint16_t status_flags = 0;  // sticky, bits as FpuCondition
 };
 
-namespace fpu_internal {
+namespace internal {
 // Constant-initialised, so that reaching it needs no per-access guard: the
 // arithmetic touches it on every inexact result.
 extern constinit thread_local FpuState current_fpu;
-}  // namespace fpu_internal
+}  // namespace internal
 
 // This thread's unit.
-inline FpuState& CurrentFpu() { return fpu_internal::current_fpu; }
+inline FpuState& CurrentFpu() { return internal::current_fpu; }
 
 // FNINIT followed by FLDCW DefaultControlWord: all flags cleared, nothing
 // pending, the control word loaded.
