@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
+#include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
 #include "support/system_exception_code.h"
 #include "support/x87_oracle.h"
@@ -18,73 +18,11 @@ namespace {
 
 using test_support::ParseExtended;
 
-// A non-negative integer as little-endian 32-bit words, just enough of one to
-// form exact powers of ten and read their leading bits.
-class BigInteger {
- public:
-  explicit BigInteger(uint32_t value) : words_{value} {}
-
-  void MultiplyBy(uint32_t factor) {
-    uint64_t carry = 0;
-    for (uint32_t& word : words_) {
-      const uint64_t product = uint64_t{word} * factor + carry;
-      word = static_cast<uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) words_.push_back(static_cast<uint32_t>(carry));
-  }
-
-  int BitLength() const {
-    return 32 * static_cast<int>(words_.size() - 1) +
-           (32 - __builtin_clz(words_.back()));
-  }
-  bool Bit(int index) const {
-    return index >= 0 && ((words_[index / 32] >> (index % 32)) & 1) != 0;
-  }
-  bool AnyBitBelow(int index) const {
-    for (int i = 0; i < index; ++i) {
-      if (Bit(i)) return true;
-    }
-    return false;
-  }
-
-  // The value rounded to nearest (ties to even) in the extended format.
-  Extended ToExtended() const {
-    const int length = BitLength();
-    const int top = length - 1;
-    uint64_t significand = 0;
-    for (int i = 0; i < 64; ++i) {
-      significand = (significand << 1) | (Bit(top - i) ? 1 : 0);
-    }
-    int exponent = Extended::kExponentBias + top;
-    const int round_place = top - 64;
-    if (Bit(round_place) &&
-        (AnyBitBelow(round_place) || (significand & 1) != 0)) {
-      if (++significand == 0) {
-        significand = Extended::kIntegerBit;
-        ++exponent;
-      }
-    }
-    return Extended(static_cast<uint16_t>(exponent), significand);
-  }
-
- private:
-  std::vector<uint32_t> words_;
-};
-
 TEST(PowersOfTenTest, EveryEntryIsTheExactPowerRoundedToNearest) {
-  std::vector<int> exponents;
-  for (int i = 0; i < 32; ++i) exponents.push_back(i);
-  for (int j = 1; j <= 15; ++j) exponents.push_back(32 * j);
-  for (int k = 1; k <= 9; ++k) exponents.push_back(512 * k);
-  ASSERT_EQ(static_cast<int>(exponents.size()), kPowersOfTenCount);
-
-  BigInteger power(1);
-  int reached = 0;
+  ASSERT_EQ(test_support::kExactPowerCount, kPowersOfTenCount);
   for (int index = 0; index < kPowersOfTenCount; ++index) {
-    for (; reached < exponents[index]; ++reached) power.MultiplyBy(10);
-    EXPECT_EQ(PowersOfTen[index], power.ToExtended())
-        << "10^" << exponents[index];
+    EXPECT_EQ(PowersOfTen[index], test_support::ExactPowersOfTen()[index])
+        << "10^" << test_support::PowerOfEntry(index);
   }
 }
 

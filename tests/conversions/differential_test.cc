@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/system_exception.h"
+#include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
 #include "support/long_double_reference.h"
 #include "textio/format_real.h"
@@ -255,10 +256,8 @@ TEST_F(DifferentialTest, FormatRealAgreesWithTheHostUnit) {
 TEST_F(DifferentialTest, PowersOfTenMatchTheReferenceTable) {
   const Extended one(0x3FFF, Extended::kIntegerBit);
   for (int i = 0; i < 56; ++i) {
-    const int32_t p = reference::PowerOfEntry(i);
-    EXPECT_EQ(ScaleByPowerOfTen(one, p),
-              Extended(reference::kPowerBits[i].sign_exponent,
-                       reference::kPowerBits[i].significand))
+    const int32_t p = test_support::PowerOfEntry(i);
+    EXPECT_EQ(ScaleByPowerOfTen(one, p), test_support::ExactPowersOfTen()[i])
         << "10^" << p;
   }
 }
