@@ -1,5 +1,6 @@
 #include "textio/text_to_extended.h"
 
+#include "textio/decimal_accumulator.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/powers_of_ten.h"
 
@@ -13,39 +14,14 @@ constexpr int64_t kExponentCap = int64_t{1} << 48;
 
 constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
-// The accumulator. While acc * 10 + digit stays below 2^64 both extended
-// steps are exact, so an integer gives the very same bits; from the first
-// step that would need rounding on, the extended operations take over.
-class Accumulator {
- public:
-  void AddDigit(uint8_t digit) {
-    if (!rounding_) {
-      constexpr uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
-      if (whole_ <= kExactLimit) {
-        whole_ = whole_ * 10 + digit;
-        return;
-      }
-      rounding_ = true;
-      value_ = FromUnsigned(whole_);
-    }
-    value_ = Multiply(value_, PowersOfTen[kFineIndex + 1]);
-    value_ = Add(value_, FromUnsigned(digit));
-  }
-
-  Extended value() const { return rounding_ ? value_ : FromUnsigned(whole_); }
-
- private:
-  uint64_t whole_ = 0;
-  bool rounding_ = false;
-  Extended value_;
-};
+using internal::DecimalAccumulator;
 
 }  // namespace
 
 TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
   const uint8_t* p = text;
   const uint8_t* const end = text + length;
-  Accumulator acc;
+  DecimalAccumulator acc;
   TextToExtendedResult invalid;  // the partial value goes in on return
 
   // 1-2. An optional sign, then at least one further character.
@@ -55,19 +31,17 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
     ++p;
   }
   if (p == end) {
-    invalid.value = acc.value();
+    invalid.value = acc.Value();
     return invalid;
   }
 
   // 3-4. Digits, then optionally a point and digits: all of them accumulate.
-  while (p != end && IsDigit(*p))
-    acc.AddDigit(static_cast<uint8_t>(*p++ - '0'));
+  p = acc.AddDigits(p, end);
   int64_t fraction_digits = 0;
   if (p != end && *p == '.') {
     ++p;
     const uint8_t* const first = p;
-    while (p != end && IsDigit(*p))
-      acc.AddDigit(static_cast<uint8_t>(*p++ - '0'));
+    p = acc.AddDigits(p, end);
     fraction_digits = p - first;
   }
 
@@ -81,7 +55,7 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
       ++p;
     }
     if (p == end || !IsDigit(*p)) {
-      invalid.value = acc.value();
+      invalid.value = acc.Value();
       return invalid;
     }
     while (p != end && IsDigit(*p)) {
@@ -93,7 +67,7 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
 
   // 6. Nothing else.
   if (p != end) {
-    invalid.value = acc.value();
+    invalid.value = acc.Value();
     return invalid;
   }
 
@@ -102,7 +76,7 @@ TextToExtendedResult TextToExtended(const uint8_t* text, size_t length) {
   int64_t scale = exponent - fraction_digits;
   if (scale > kScaleLimit) scale = kScaleLimit;
   if (scale < -kScaleLimit) scale = -kScaleLimit;
-  Extended value = ScaleByPowerOfTen(acc.value(), static_cast<int32_t>(scale));
+  Extended value = ScaleByPowerOfTen(acc.Value(), static_cast<int32_t>(scale));
   // The sign comes last, so that -0 and -infinity keep it.
   if (negative) value = Negate(value);
   return {value, true};

@@ -1,0 +1,174 @@
+// The accumulator of the digits of a number token: acc = acc * 10, then
+// acc = acc + digit, each step rounded by itself to a 64-bit significand, to
+// nearest with ties to even, exactly as Multiply and Add would round them.
+//
+// Used by TextToExtended; not part of the interface of textio. Inline, since
+// it runs once for every digit.
+#ifndef NEJVETSI_TEXTIO_DECIMAL_ACCUMULATOR_H_
+#define NEJVETSI_TEXTIO_DECIMAL_ACCUMULATOR_H_
+
+#include <cstdint>
+
+#include "textio/extended.h"
+#include "textio/extended_arithmetic.h"
+#include "textio/extended_rounding.h"
+#include "textio/wide_integer.h"
+
+namespace nejvetsi::textio::internal {
+
+class DecimalAccumulator {
+ public:
+  // Takes the run of digits that starts at p, each as acc = round(round(acc *
+  // 10) + digit), and returns where the run ends (end, or the first byte that
+  // is not a digit).
+  const uint8_t* AddDigits(const uint8_t* p, const uint8_t* end) {
+    if (!rounding_) [[likely]] {
+      // While acc * 10 + digit stays below 2^64 both steps are exact, so an
+      // integer gives the very same bits.
+      constexpr uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
+      uint64_t whole = whole_;
+      for (;; ++p) {
+        const uint8_t digit =
+            p == end ? uint8_t{10} : static_cast<uint8_t>(*p - '0');
+        if (digit > 9) {
+          whole_ = whole;
+          return p;
+        }
+        if (whole > kExactLimit) break;
+        whole = whole * 10 + digit;
+      }
+      rounding_ = true;
+      const Extended start = FromUnsigned(whole);
+      acc_ = {start.significand(), start.biased_exponent(), 0};
+    }
+    Rounded acc = acc_;
+    for (; p != end; ++p) {
+      const uint8_t digit = static_cast<uint8_t>(*p - '0');
+      if (digit > 9) break;
+      // From an exponent of 2^65 on, acc * 10 is at least 2^68: its last
+      // place is 2^5 or more, the digit lies below half of it, and the sum
+      // rounds back to the product, inexact unless the digit is 0. That is
+      // the common case of a long run, taken with one test that also keeps
+      // the exponent below kFastExponentLimit.
+      if (acc.exponent - kFarExponent <= kFastExponentLimit - kFarExponent)
+          [[likely]] {
+        MultiplyByTen(acc);
+        acc.inexact |= digit;
+        continue;
+      }
+      if (acc.exponent > kFastExponentLimit) {
+        acc = GeneralSteps(acc, digit);
+        continue;
+      }
+      MultiplyByTen(acc);
+      // acc is now at least 2^63: its last place is 2^places.
+      const uint32_t places = acc.exponent - (Extended::kExponentBias + 63);
+      if (places >= 5) {
+        acc.inexact |= digit;
+      } else {
+        AddBelowFivePlaces(acc, digit, places);
+      }
+    }
+    acc_ = acc;
+    return p;
+  }
+
+  // The value; an inexact step not yet reported is reported first.
+  Extended Value() {
+    if (!rounding_) return FromUnsigned(whole_);
+    ReportInexact(acc_);
+    return Extended(static_cast<uint16_t>(acc_.exponent), acc_.significand);
+  }
+
+ private:
+  // acc once it is rounded: positive and normal, at least 2^60.
+  struct Rounded {
+    uint64_t significand;
+    uint32_t exponent;
+    // Non-zero after an inexact step not yet reported.
+    uint64_t inexact;
+  };
+
+  // Up to here neither step can leave the range in which rounding needs no
+  // check: times ten adds at most 4 to the exponent, the digit and each
+  // rounding at most 1 more. Beyond it (after some 4900 digits) the general
+  // operations take over, and they raise the overflow.
+  static constexpr uint32_t kFastExponentLimit = 0x7FF0;
+  // The biased exponent of 2^65.
+  static constexpr uint32_t kFarExponent = Extended::kExponentBias + 65;
+
+  // round(acc * 10): the significand times 10 * 2^60 (the significand of 10,
+  // A000000000000000), as Multiply forms it, has its top bit in one of the
+  // top two places of 128 bits: at the top the value has gained 4 binades,
+  // one place below it 3, and it is shifted up by one. Rounding it gives the
+  // same bits as Multiply.
+  static void MultiplyByTen(Rounded& acc) {
+    const Uint128 product = MultiplyWide(acc.significand, 0xA000000000000000u);
+    const uint64_t top = product.high >> 63;
+    // All ones when the top place is clear: the product is doubled.
+    const uint64_t doubled = top - 1;
+    const Uint128 normalised =
+        AddWide(product, {product.high & doubled, product.low & doubled});
+    Round(acc, acc.exponent + 3 + static_cast<uint32_t>(top), normalised.high,
+          normalised.low);
+  }
+
+  // round(acc + digit) where the last place of acc is 2^places, places 0 to
+  // 4: the digit is added exactly, a carry into the next binade shifted back
+  // in.
+  static void AddBelowFivePlaces(Rounded& acc, uint8_t digit, uint32_t places) {
+    const uint64_t added = digit >> places;
+    // The digit's bits below the last place, at the top of rest; two shifts
+    // so that 0 places need no shift by 64.
+    uint64_t rest = (uint64_t{digit} << (63 - places)) << 1;
+    uint64_t sum = acc.significand + added;
+    uint32_t exponent = acc.exponent;
+    if (sum < added) {
+      // Carried out: the value is 2^64 + sum, one place down.
+      rest = (sum << 63) | (rest >> 1) | (rest & 1);
+      sum = (sum >> 1) | kHalf;
+      ++exponent;
+    }
+    Round(acc, exponent, sum, rest);
+  }
+
+  // (significand + rest / 2^64) at exponent, rounded into acc.
+  static void Round(Rounded& acc, uint32_t exponent, uint64_t significand,
+                    uint64_t rest) {
+    uint64_t rounded = significand + RoundingIncrement(significand, rest);
+    if (rounded == 0) [[unlikely]] {
+      rounded = kHalf;
+      ++exponent;
+    }
+    acc.inexact |= rest;
+    acc.significand = rounded;
+    acc.exponent = exponent;
+  }
+
+  // The precision condition of the steps since the last report. Reported
+  // late but in the same order: nothing but precision can arise in between,
+  // and when it is unmasked its trap still comes before anything else.
+  static void ReportInexact(Rounded& acc) {
+    if (acc.inexact != 0) ReportPrecision();
+    acc.inexact = 0;
+  }
+
+  // The same two steps by the general operations, after the report of what
+  // came before. Out of line: it is rare.
+  [[gnu::noinline]] static Rounded GeneralSteps(Rounded acc, uint8_t digit) {
+    ReportInexact(acc);
+    const Extended x = Add(
+        Multiply(Extended(static_cast<uint16_t>(acc.exponent), acc.significand),
+                 FromUnsigned(10)),
+        FromUnsigned(digit));
+    return {x.significand(), x.biased_exponent(), 0};
+  }
+
+  uint64_t whole_ = 0;
+  bool rounding_ = false;
+  Rounded acc_ = {0, 0, 0};
+};
+
+}  // namespace nejvetsi::textio::internal
+
+#endif  // NEJVETSI_TEXTIO_DECIMAL_ACCUMULATOR_H_
