@@ -7,7 +7,9 @@
 #ifndef NEJVETSI_TEXTIO_DECIMAL_ACCUMULATOR_H_
 #define NEJVETSI_TEXTIO_DECIMAL_ACCUMULATOR_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "textio/extended.h"
 #include "textio/extended_arithmetic.h"
@@ -26,7 +28,15 @@ class DecimalAccumulator {
       // While acc * 10 + digit stays below 2^64 both steps are exact, so an
       // integer gives the very same bits.
       constexpr uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
+      constexpr uint64_t kExactEightLimit = (UINT64_MAX - 99999999) / 100000000;
       uint64_t whole = whole_;
+      // Eight digits at a time while they fit, then one at a time.
+      while (end - p >= 8 && whole <= kExactEightLimit) {
+        const uint64_t eight = LoadEight(p);
+        if (!AllDigits(eight)) break;
+        whole = whole * 100000000 + EightDigitsValue(eight);
+        p += 8;
+      }
       for (;; ++p) {
         const uint8_t digit =
             p == end ? uint8_t{10} : static_cast<uint8_t>(*p - '0');
@@ -81,6 +91,42 @@ class DecimalAccumulator {
   }
 
  private:
+  // Eight bytes as one word, the first in the low byte.
+  static uint64_t LoadEight(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    return word;
+  }
+
+  // Whether every byte of the word is '0' to '9': its high half 3, and 6
+  // added to it leaves that half 3 too (no byte above '9' reaches 4 without
+  // it, no byte below '0' has high half 3).
+  static bool AllDigits(uint64_t word) {
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
+    return ((word & kHighHalves) |
+            (((word + 0x0606060606060606u) & kHighHalves) >> 4)) ==
+           0x3333333333333333u;
+  }
+
+  // The value of eight digits, the first the most significant: pairs, then
+  // fours, then the eight, each step a multiply-and-add across the lanes.
+  static uint64_t EightDigitsValue(uint64_t word) {
+    uint64_t value = word - 0x3030303030303030u;
+    // Each byte pair (low byte first) becomes 10 * first + second, in the
+    // low byte of the pair.
+    value = (value * 10) + (value >> 8);
+    // The pairs' values, 0 to 99, in bytes 0, 2, 4 and 6; two of them at a
+    // time into the top half, scaled by their place.
+    constexpr uint64_t kPairs = 0x000000FF000000FFu;
+    value = (((value & kPairs) * (100 + (uint64_t{1000000} << 32))) +
+             (((value >> 16) & kPairs) * (1 + (uint64_t{10000} << 32)))) >>
+            32;
+    return value;
+  }
+
   // acc once it is rounded: positive and normal, at least 2^60.
   struct Rounded {
     uint64_t significand;
