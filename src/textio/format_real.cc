@@ -45,7 +45,7 @@ DigitFieldResult UnroundedField(Extended s) {
 // Step 4: half up on the decimal digits, the carry passing leftwards and out
 // of the first field digit into the carry digit.
 void RoundField(DigitFieldResult& digits, int32_t n) {
-  if (n >= kFieldDigits || digits.field[n] < '5') return;
+  if (n < 0 || n >= kFieldDigits || digits.field[n] < '5') return;
   for (int32_t i = n - 1; i >= 0; --i) {
     if (digits.field[i] != '9') {
       ++digits.field[i];
@@ -97,8 +97,9 @@ char* PutExponentForm(bool negative, Extended s, int32_t exponent,
 
 char* PutFixedForm(bool negative, Extended s, int32_t exponent,
                    int32_t decimals, char* out) {
-  // exponent is in [0, 35] here, so n is at most 252 and the text at most
-  // 1 + 37 + 1 + 216 = 255 characters.
+  // exponent is in [0, 35] here (FormatReal takes every other one to the
+  // exponent form, and only a valid operand gets this far), so n is at most
+  // 252 and the text at most 1 + 37 + 1 + 216 = 255 characters.
   const int32_t n = exponent + 1 + decimals;
   const DigitFieldResult digits = DigitField(s, n);
   if (negative) *out++ = '-';
@@ -159,6 +160,15 @@ size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text) {
   char* out = text;
   if (x.biased_exponent() == Extended::kMaxExponent) {
     out = PutText(out, x.IsNan() ? "Nan" : x.negative() ? "-Inf" : "+Inf");
+    return static_cast<size_t>(out - text);
+  }
+  if (x.biased_exponent() != 0 && (x.significand() >> 63) == 0) {
+    // An unnormal, which the unit rejects as an operand: every step on it is
+    // an invalid operation, whose masked result is the indefinite NaN, so
+    // its text is that of a NaN. Comparing it with itself signals the
+    // condition (and traps when it is unmasked) without any other.
+    Compare(x, x);
+    out = PutText(out, "Nan");
     return static_cast<size_t>(out - text);
   }
   const bool negative = x.negative();

@@ -1,13 +1,15 @@
 // FormatReal: the decimal text of an extended real, and the two steps it is
 // built from, DecimalScale and DigitField.
 //
-// Every extended value has a text. The specials are "+Inf", "-Inf" and "Nan".
-// Otherwise a non-negative decimals count asks for the fixed form (at most
-// 216 decimals; magnitudes from 2^120 up switch to the exponent form), and a
-// negative one for the exponent form, whose significant digits are the width
-// less 8, held between 2 and 18. All arithmetic goes through the extended
-// operations, each rounded by itself; under the start-up control word nothing
-// is raised.
+// Every 80-bit pattern has a text, or raises the trap of a condition that the
+// control word leaves unmasked. The specials are "+Inf", "-Inf" and "Nan"; an
+// unnormal (exponent field neither 0 nor all ones, integer bit clear) is an
+// invalid operation and, masked, "Nan" too. Otherwise a non-negative decimals
+// count asks for the fixed form (at most 216 decimals; magnitudes from 2^120
+// up switch to the exponent form), and a negative one for the exponent form,
+// whose significant digits are the width less 8, held between 2 and 18. All
+// arithmetic goes through the extended operations, each rounded by itself;
+// under the start-up control word a valid operand raises nothing.
 #ifndef NEJVETSI_TEXTIO_FORMAT_REAL_H_
 #define NEJVETSI_TEXTIO_FORMAT_REAL_H_
 

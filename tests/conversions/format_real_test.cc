@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/extended_text.h"
+#include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
 
@@ -159,6 +160,46 @@ TEST_F(FormatRealTest, ExtendedRangeEnds) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Format(ParseExtended(c.bits), c.width, -1), c.text) << c.bits;
+  }
+}
+
+// Encodings the unit rejects or takes only at their value: with every
+// condition masked each has a text of its own shape, the same on every host;
+// with invalid operation unmasked an unnormal traps, as any step on it does.
+TEST_F(FormatRealTest, EveryEncodingHasATextOrTraps) {
+  struct Case {
+    const char* bits;
+    int32_t width;
+    int32_t decimals;
+    const char* masked_text;
+    uint32_t startup_trap;  // under the start-up control word
+  } const cases[] = {
+      // Unnormals, at the exponents where the scaling used to leave the
+      // digit field (NaN with a decimal exponent of -17), the top and 1.
+      {"3FC6 4000000000000000", 1, 3, "Nan", kStatusFloatInvalidOperation},
+      {"BFC6 4000000000000000", 26, -1, "Nan", kStatusFloatInvalidOperation},
+      {"7FFE 7FFFFFFFFFFFFFFF", 1, 216, "Nan", kStatusFloatInvalidOperation},
+      {"3FFF 0000000000000000", 1, 3, "Nan", kStatusFloatInvalidOperation},
+      {"0001 0000000000000001", 26, -1, "Nan", kStatusFloatInvalidOperation},
+      // Pseudo-denormals are taken at their value, 2^-16382 * significand.
+      {"0000 8000000000000000", 1, 3, "0.000", 0},
+      {"0000 8000000000000000", 26, -1, " 3.36210314311209351E-4932", 0},
+      // Pseudo-infinities, pseudo-NaNs and NaNs of any payload.
+      {"FFFF 0000000000000000", 1, 3, "Nan", 0},
+      {"7FFF 0000000000000001", 26, -1, "Nan", 0},
+      {"7FFF 8000000000000001", 1, 3, "Nan", 0},
+      {"FFFF FFFFFFFFFFFFFFFF", 26, -1, "Nan", 0},
+  };
+  for (const Case& c : cases) {
+    const Extended x = ParseExtended(c.bits);
+    CurrentFpu().control_word = 0x137F;
+    EXPECT_EQ(Format(x, c.width, c.decimals), c.masked_text) << c.bits;
+    ResetFpu();
+    EXPECT_EQ(test_support::SystemExceptionCode(
+                  [&] { Format(x, c.width, c.decimals); }),
+              c.startup_trap)
+        << c.bits;
+    ResetFpu();
   }
 }
 
