@@ -23,6 +23,10 @@ Extended Add(Extended a, Extended b);       // FADD
 Extended Subtract(Extended a, Extended b);  // FSUB: a - b
 Extended Multiply(Extended a, Extended b);  // FMUL
 Extended Divide(Extended a, Extended b);    // FDIV: a / b
+// Divide(a, b) for a divisor that many divisions share, with the reciprocal
+// of its significand known (ReciprocalOf in wide_integer.h, of a normal b):
+// the same result and conditions, in less time.
+Extended DivideByInvariant(Extended a, Extended b, uint64_t reciprocal);
 
 // FRNDINT under round to nearest: the nearest integer, ties to even; keeps the
 // sign of a (so -0.4 gives -0).

@@ -23,7 +23,9 @@ using internal::ScreenOperands;
 using internal::SignedInfinity;
 using internal::SignedZero;
 
-inline Extended DivideFinite(Finite a, Finite b) {
+// The quotient of the significands comes from DivideWide, or, when reciprocal
+// is not 0, from the reciprocal of b's significand.
+inline Extended DivideFinite(Finite a, Finite b, uint64_t reciprocal = 0) {
   // The quotient of the significands, scaled so that it lies in [2^63, 2^64):
   // (a * 2^63) / b when a >= b, (a * 2^64) / b otherwise.
   int32_t exponent = a.exponent - b.exponent + kBias;
@@ -36,7 +38,10 @@ inline Extended DivideFinite(Finite a, Finite b) {
     --exponent;
   }
   uint64_t remainder;
-  const uint64_t quotient = DivideWide(high, low, b.significand, &remainder);
+  const uint64_t quotient =
+      reciprocal != 0 ? DivideWideByReciprocal(high, low, b.significand,
+                                               reciprocal, &remainder)
+                      : DivideWide(high, low, b.significand, &remainder);
   // Rounding needs only where remainder / b lies against one half.
   uint64_t rest = 0;
   if (remainder != 0) {
@@ -74,6 +79,13 @@ inline Extended DivideFinite(Finite a, Finite b) {
 Extended Divide(Extended a, Extended b) {
   if (BothNormal(a, b)) [[likely]] {
     return DivideFinite(FromNormal(a), FromNormal(b));
+  }
+  return DivideSpecial(a, b);
+}
+
+Extended DivideByInvariant(Extended a, Extended b, uint64_t reciprocal) {
+  if (BothNormal(a, b)) [[likely]] {
+    return DivideFinite(FromNormal(a), FromNormal(b), reciprocal);
   }
   return DivideSpecial(a, b);
 }

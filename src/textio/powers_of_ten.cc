@@ -1,12 +1,13 @@
 #include "textio/powers_of_ten.h"
 
 #include "textio/extended_arithmetic.h"
+#include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {
 
 // Each entry is the exact power of ten rounded once to nearest; from 10^28 on
 // they are not exact.
-const Extended PowersOfTen[kPowersOfTenCount] = {
+constexpr Extended PowersOfTen[kPowersOfTenCount] = {
     // fine: 10^i, i = 0 .. 31
     Extended(0x3FFF, 0x8000000000000000),  // 10^0
     Extended(0x4002, 0xA000000000000000),  // 10^1
@@ -68,6 +69,29 @@ const Extended PowersOfTen[kPowersOfTenCount] = {
     Extended(0x7BCA, 0xAE3511626ED559F0),  // 10^4608
 };
 
+namespace {
+
+// The reciprocals of the entries' significands, for the divisions of the
+// scaling towards zero.
+struct Reciprocals {
+  uint64_t of[kPowersOfTenCount];
+};
+constexpr Reciprocals kReciprocals = [] {
+  Reciprocals r{};
+  for (int i = 0; i < kPowersOfTenCount; ++i) {
+    r.of[i] = ReciprocalOf(PowersOfTen[i].significand());
+  }
+  return r;
+}();
+
+// x times or divided by the entry at index.
+inline Extended Step(bool up, Extended x, int index) {
+  return up ? Multiply(x, PowersOfTen[index])
+            : DivideByInvariant(x, PowersOfTen[index], kReciprocals.of[index]);
+}
+
+}  // namespace
+
 Extended ScaleByPowerOfTen(Extended x, int32_t n) {
   if (n == 0) return x;
   // Beyond these bounds the sign and value of x do not matter, and nothing is
@@ -78,13 +102,15 @@ Extended ScaleByPowerOfTen(Extended x, int32_t n) {
   if (n <= -kScaleLimit) return Extended();
   const uint32_t m =
       n > 0 ? static_cast<uint32_t>(n) : 0u - static_cast<uint32_t>(n);
-  Extended (*const step)(Extended, Extended) = n > 0 ? Multiply : Divide;
+  const bool up = n > 0;
   // Fine, middle, coarse, each step rounded by itself; the fine one is made
   // even by 10^0.
-  x = step(x, PowersOfTen[kFineIndex + m % 32]);
-  if ((m / 32) % 16 != 0)
-    x = step(x, PowersOfTen[kMiddleIndex + (m / 32) % 16 - 1]);
-  if (m / 512 != 0) x = step(x, PowersOfTen[kCoarseIndex + m / 512 - 1]);
+  x = Step(up, x, kFineIndex + static_cast<int>(m % 32));
+  if ((m / 32) % 16 != 0) {
+    x = Step(up, x, kMiddleIndex + static_cast<int>((m / 32) % 16) - 1);
+  }
+  if (m / 512 != 0)
+    x = Step(up, x, kCoarseIndex + static_cast<int>(m / 512) - 1);
   return x;
 }
 

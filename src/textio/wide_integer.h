@@ -31,7 +31,7 @@ struct Uint128 {
 // Leading zero bits of a non-zero value.
 inline int CountLeadingZeros(uint64_t value) { return __builtin_clzll(value); }
 
-inline Uint128 MultiplyWidePortable(uint64_t a, uint64_t b) {
+constexpr Uint128 MultiplyWidePortable(uint64_t a, uint64_t b) {
   const uint64_t a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
   const uint64_t b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
   const uint64_t low_low = a_low * b_low;
@@ -50,8 +50,8 @@ inline Uint128 MultiplyWidePortable(uint64_t a, uint64_t b) {
 // has its top bit set and high < divisor, so that the quotient fits 64 bits.
 // Long division by 32-bit digits (two quotient digits, each estimated from the
 // divisor's top digit and corrected at most twice).
-inline uint64_t DivideWidePortable(uint64_t high, uint64_t low,
-                                   uint64_t divisor, uint64_t* remainder) {
+constexpr uint64_t DivideWidePortable(uint64_t high, uint64_t low,
+                                      uint64_t divisor, uint64_t* remainder) {
   constexpr uint64_t kDigit = uint64_t{1} << 32;
   const uint64_t divisor_high = divisor >> 32;
   const uint64_t divisor_low = divisor & 0xFFFFFFFFu;
@@ -159,6 +159,40 @@ inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t divisor,
 #else
   return DivideWidePortable(high, low, divisor, remainder);
 #endif
+}
+
+// The reciprocal of a divisor with its top bit set, as division by it with
+// multiplications needs: floor((2^128 - 1) / divisor) - 2^64, that is the
+// quotient of (~divisor : ~0) by divisor. Computed once for a divisor that
+// many divisions share.
+constexpr uint64_t ReciprocalOf(uint64_t divisor) {
+  uint64_t remainder = 0;
+  return DivideWidePortable(~divisor, ~uint64_t{0}, divisor, &remainder);
+}
+
+// As DivideWide, with the same precondition, for a divisor whose reciprocal
+// (ReciprocalOf) is known: two multiplications and at most two corrections in
+// place of a division instruction, which takes several times as long (Moller
+// and Granlund, "Improved division by invariant integers", 2011).
+inline uint64_t DivideWideByReciprocal(uint64_t high, uint64_t low,
+                                       uint64_t divisor, uint64_t reciprocal,
+                                       uint64_t* remainder) {
+  // The estimate (reciprocal * high) + (high + 1 : low); its high word is the
+  // quotient or one above or below it.
+  const Uint128 estimate =
+      AddWide(MultiplyWide(reciprocal, high), {high + 1, low});
+  uint64_t quotient = estimate.high;
+  uint64_t rest = low - quotient * divisor;
+  if (rest > estimate.low) {
+    --quotient;
+    rest += divisor;
+  }
+  if (rest >= divisor) [[unlikely]] {
+    ++quotient;
+    rest -= divisor;
+  }
+  *remainder = rest;
+  return quotient;
 }
 
 }  // namespace nejvetsi::textio

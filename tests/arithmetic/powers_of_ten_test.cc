@@ -8,10 +8,12 @@
 
 #include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
+#include "support/operand_generator.h"
 #include "support/system_exception_code.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/fpu.h"
+#include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -41,6 +43,28 @@ TEST(PowersOfTenTest, TellingRows) {
   for (const Row& row : kRows) {
     EXPECT_EQ(PowersOfTen[row.index], row.value) << "index " << row.index;
   }
+}
+
+// The scaling divides by the table's entries through their reciprocals; that
+// must give what Divide gives, for every kind of dividend.
+TEST(PowersOfTenTest, DivisionByAReciprocalIsDivide) {
+  test_support::OperandGenerator random(77);
+  FpuState& fpu = CurrentFpu();
+  for (int i = 0; i < 20000; ++i) {
+    const Extended x = random.Any();
+    const int index = static_cast<int>(random.Below(kPowersOfTenCount));
+    const Extended p = PowersOfTen[index];
+    fpu.control_word = 0x137F;
+    fpu.status_flags = 0;
+    const Extended expected = Divide(x, p);
+    const uint16_t expected_flags = fpu.status_flags;
+    fpu.status_flags = 0;
+    ASSERT_EQ(DivideByInvariant(x, p, ReciprocalOf(p.significand())), expected)
+        << test_support::ExtendedText(x) << " / 10^"
+        << test_support::PowerOfEntry(index);
+    ASSERT_EQ(fpu.status_flags, expected_flags);
+  }
+  ResetFpu();
 }
 
 class ScaleByPowerOfTenTest : public ::testing::Test {

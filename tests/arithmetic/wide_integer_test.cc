@@ -72,11 +72,44 @@ TEST(WideIntegerTest, DivideMatchesTheCompiler) {
     const Reference dividend = (static_cast<Reference>(high) << 64) | low;
     const uint64_t quotient = static_cast<uint64_t>(dividend / divisor);
     const uint64_t remainder = static_cast<uint64_t>(dividend % divisor);
-    uint64_t r1, r2;
+    uint64_t r1, r2, r3;
     ASSERT_EQ(DivideWidePortable(high, low, divisor, &r1), quotient);
     ASSERT_EQ(r1, remainder);
     ASSERT_EQ(DivideWide(high, low, divisor, &r2), quotient);
     ASSERT_EQ(r2, remainder);
+    const uint64_t reciprocal = ReciprocalOf(divisor);
+    ASSERT_EQ(reciprocal,
+              static_cast<uint64_t>(~Reference{0} / divisor));  // less 2^64
+    ASSERT_EQ(DivideWideByReciprocal(high, low, divisor, reciprocal, &r3),
+              quotient);
+    ASSERT_EQ(r3, remainder);
+  }
+}
+
+// The divisions by a reciprocal at the ends: the smallest and largest
+// divisors, and the dividends just below divisor * 2^64 and at multiples of
+// the divisor, where the estimate needs each of its corrections.
+TEST(WideIntegerTest, DivideByReciprocalAtTheEnds) {
+  const uint64_t kDivisors[] = {uint64_t{1} << 63,   (uint64_t{1} << 63) + 1,
+                                ~uint64_t{0},        ~uint64_t{0} - 1,
+                                0xA000000000000000u, 0xDE0B6B3A76400000u};
+  for (const uint64_t divisor : kDivisors) {
+    const uint64_t reciprocal = ReciprocalOf(divisor);
+    for (const uint64_t quotient :
+         {uint64_t{0}, uint64_t{1}, uint64_t{1} << 63, ~uint64_t{0}}) {
+      for (const uint64_t remainder :
+           {uint64_t{0}, uint64_t{1}, divisor / 2, divisor - 1}) {
+        const Reference dividend =
+            static_cast<Reference>(quotient) * divisor + remainder;
+        uint64_t r;
+        ASSERT_EQ(DivideWideByReciprocal(static_cast<uint64_t>(dividend >> 64),
+                                         static_cast<uint64_t>(dividend),
+                                         divisor, reciprocal, &r),
+                  quotient)
+            << std::hex << divisor << " " << quotient << " " << remainder;
+        ASSERT_EQ(r, remainder);
+      }
+    }
   }
 }
 #else
