@@ -27,13 +27,20 @@ struct Outcome {
   uint32_t trap = 0;
 };
 
+// The unit's state set and read out of line: inlined into the loop below,
+// g++ 12's null check of the thread-local state under the undefined
+// behaviour sanitizer tests flags that no instruction set, and fails.
+[[gnu::noinline]] void StartFpu(uint16_t control_word) {
+  CurrentFpu().control_word = control_word;
+  CurrentFpu().status_flags = 0;
+}
+[[gnu::noinline]] uint16_t StatusFlags() { return CurrentFpu().status_flags; }
+
 // The digits taken in two runs, split at split, as the integer and the
 // fraction part of a token are.
 Outcome Accumulated(const std::string& digits, size_t split,
                     uint16_t control_word) {
-  FpuState& fpu = CurrentFpu();
-  fpu.control_word = control_word;
-  fpu.status_flags = 0;
+  StartFpu(control_word);
   Outcome outcome;
   outcome.trap = SystemExceptionCode([&] {
     const auto* text = reinterpret_cast<const uint8_t*>(digits.data());
@@ -44,14 +51,12 @@ Outcome Accumulated(const std::string& digits, size_t split,
     EXPECT_EQ(p, text + digits.size());
     outcome.value = acc.Value();
   });
-  outcome.flags = fpu.status_flags;
+  outcome.flags = StatusFlags();
   return outcome;
 }
 
 Outcome Stepwise(const std::string& digits, uint16_t control_word) {
-  FpuState& fpu = CurrentFpu();
-  fpu.control_word = control_word;
-  fpu.status_flags = 0;
+  StartFpu(control_word);
   Outcome outcome;
   outcome.trap = SystemExceptionCode([&] {
     Extended acc;
@@ -61,7 +66,7 @@ Outcome Stepwise(const std::string& digits, uint16_t control_word) {
     }
     outcome.value = acc;
   });
-  outcome.flags = fpu.status_flags;
+  outcome.flags = StatusFlags();
   return outcome;
 }
 
