@@ -81,7 +81,7 @@ TEST(LanguageAbbreviationTest, MapsLocaleNamesAsWindowsWould) {
       {"c\xC3\xA9_CZ", ""},
   };
   for (const auto& [locale, abbreviation] : cases) {
-    EXPECT_EQ(AbbreviationOfLocale(locale), abbreviation) << locale;
+    EXPECT_EQ(posix::AbbreviationOfLocale(locale), abbreviation) << locale;
   }
 }
 

@@ -119,7 +119,7 @@ Path ProgramPath() {
 }
 
 std::string LanguageAbbreviation() {
-  return AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
+  return posix::AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
 }
 
 std::string LanguageSuffixSetting(const Path&) {
