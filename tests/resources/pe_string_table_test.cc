@@ -21,9 +21,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 // The text Find gives, or "<none>" when it gives none.
 std::u16string Lookup(const PeStringTable& table, uint16_t id) {
-  std::u16string text = u"<none>";
+  std::u16string_view text = u"<none>";
   table.Find(id, &text);
-  return text;
+  return std::u16string(text);
 }
 
 bool HaveResourceTools() { return NEJVETSI_TEST_RESOURCE_DIR[0] != '\0'; }
@@ -251,7 +251,7 @@ TEST(PeStringTableTest, SurvivesEveryByteBroken) {
       }
       ++parsed;
       for (uint16_t id : kProbeIds) {
-        std::u16string text = u"<untouched>";
+        std::u16string_view text = u"<untouched>";
         if (table->Find(id, &text)) {
           ASSERT_FALSE(text.empty()) << at << " " << int{value} << " " << id;
           ASSERT_LE(text.size() * sizeof(char16_t), broken.size())

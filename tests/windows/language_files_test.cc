@@ -25,9 +25,9 @@ std::string ResourceDll(const std::string& name) {
 }
 
 std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
-  std::u16string text;
+  std::u16string_view text;
   if (!file.FindString(id, &text)) return std::nullopt;
-  return text;
+  return std::u16string(text);
 }
 
 TEST(LanguageFileTest, LoadsAResourceDllAndFindsItsStrings) {
