@@ -63,7 +63,9 @@ def resource_file(blocks):
     return headers.ljust(0x200, b"\0") + tree
 
 
-class LanguageFile(unittest.TestCase):
+class Fixture(unittest.TestCase):
+    """A copy of the program in a folder of its own."""
+
     def setUp(self):
         if not os.path.exists(CZECH_DLL):
             self.skipTest("no resource DLL built (mingw-w64 binutils missing)")
@@ -92,14 +94,6 @@ class LanguageFile(unittest.TestCase):
              self.program], input=stdin, capture_output=True,
             env=environment, timeout=30)
 
-    def skip_unless_limits_hold(self):
-        if shutil.which("bash") is None:
-            self.skipTest("no bash for ulimit")
-        result = self.run_limited("C", b"3 4.5\n\n")
-        if result.returncode != 0:
-            self.skipTest("the program does not run under ulimit -v %d (a "
-                          "sanitizer build?)" % MEMORY_LIMIT_KB)
-
     def place(self, extension, contents):
         with open(os.path.join(self.folder, "nejvetsi." + extension),
                   "wb") as file:
@@ -109,6 +103,9 @@ class LanguageFile(unittest.TestCase):
         shutil.copy(CZECH_DLL, os.path.join(self.folder,
                                             "nejvetsi." + extension))
 
+
+
+class LanguageFile(Fixture):
     def test_messages_in_the_locales_code_page(self):
         self.install("CSY")
         for language, encoding in (("cs_CZ.UTF-8", "utf-8"),
@@ -138,8 +135,22 @@ class LanguageFile(unittest.TestCase):
         self.assertEqual(result.stdout,
                          PROMPT + b"EInOutError: Invalid numeric input\r\n")
 
+
+
+class UnderAMemoryLimit(Fixture):
+    """Run on its own, so that a build the limit does not suit (a sanitizer
+    one) reports the cases skipped."""
+
+    def setUp(self):
+        super().setUp()
+        if shutil.which("bash") is None:
+            self.skipTest("no bash for ulimit")
+        result = self.run_limited("C", b"3 4.5\n\n")
+        if result.returncode != 0:
+            self.skipTest("the program does not run under ulimit -v %d (a "
+                          "sanitizer build?)" % MEMORY_LIMIT_KB)
+
     def test_a_large_file_that_is_no_resource_file_is_passed_over(self):
-        self.skip_unless_limits_hold()
         noise = random.Random(9).randbytes(8 * 1024 * 1024)
         for name, contents in (("random", noise),
                                ("MZ and random", b"MZ" + noise[2:])):
@@ -149,7 +160,6 @@ class LanguageFile(unittest.TestCase):
             self.assertEqual(result.returncode, 0, name)
 
     def test_only_the_parts_of_a_resource_file_it_needs_are_read(self):
-        self.skip_unless_limits_hold()
         with open(CZECH_DLL, "rb") as file:
             czech = file.read()
         # Bytes after the sections are no part of the image.
@@ -159,7 +169,6 @@ class LanguageFile(unittest.TestCase):
                          PROMPT + CZECH_LINE.encode("utf-8"))
 
     def test_texts_without_memory_for_them_stay_the_programs_own(self):
-        self.skip_unless_limits_hold()
         # 65527 is the 8th text of block 4096. Blocks 1 and 2, which hold no
         # message, fill 4 MB, more than the limit leaves.
         full = ["x" * 0xFFFF] * 16
@@ -176,4 +185,4 @@ class LanguageFile(unittest.TestCase):
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     CZECH_DLL = sys.argv.pop(1)
-    unittest.main()
+    unittest.main(verbosity=2)
