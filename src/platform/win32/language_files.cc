@@ -67,7 +67,11 @@ class Win32LanguageFile final : public LanguageFile {
 
 }  // namespace
 
-Path ProgramPath() { return Path(win32::ModuleFile(nullptr)); }
+Path ProgramPath() {
+  // Apart from the module look-up's, whose path a report may still hold.
+  static wchar_t program_path[win32::kMaxPathLength];
+  return Path(win32::ModuleFile(nullptr, program_path));
+}
 
 std::string LanguageAbbreviation() {
   wchar_t name[16] = {};

@@ -6,10 +6,13 @@
 namespace nejvetsi::platform {
 namespace {
 
+// The path of the last module looked up, which ModuleInfo points into.
+wchar_t module_path[win32::kMaxPathLength];
+
 // The file name of module into info; false when the system gives none. A
 // wchar_t is a UTF-16 unit on Windows, so the path is handed on in place.
 bool FillPath(HMODULE module, ModuleInfo* info) {
-  const std::wstring_view path = win32::ModuleFile(module);
+  const std::wstring_view path = win32::ModuleFile(module, module_path);
   if (path.empty()) return false;
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   info->path = reinterpret_cast<const char16_t*>(path.data());
