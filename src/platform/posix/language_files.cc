@@ -28,15 +28,16 @@ constexpr size_t kSettingPrefixSize = 8;
 // never inherited, and the caller closes it at once, so it never sits where a
 // closed standard handle was expected to stay closed. O_NONBLOCK keeps a FIFO
 // put in the file's place from hanging the open; it has no effect on reading
-// a regular file.
+// a regular file. The 64-bit forms of the calls take a file of any size on
+// a 32-bit host too, where the plain ones refuse one of 2 GB or more.
 int OpenRegularFile(const char* path, uint64_t* size) {
   int fd;
   do {
-    fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = open64(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  struct stat64 status;
+  if (fstat64(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return -1;
   }
@@ -48,7 +49,7 @@ int OpenRegularFile(const char* path, uint64_t* size) {
 // on an error, or at the end of a file that has shrunk since it was opened.
 bool ReadAt(int fd, uint64_t offset, size_t count, uint8_t* out) {
   while (count > 0) {
-    const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+    const ssize_t got = pread64(fd, out, count, static_cast<off64_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     out += got;
