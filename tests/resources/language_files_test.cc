@@ -261,6 +261,29 @@ TEST(LanguageFileTest, KeepsNoFileOpen) {
   EXPECT_EQ(count_open(), before);
 }
 
+// A name without an extension, as Linux programs are named, gets the
+// language's added; an extension is replaced; a dot in a folder, or one that
+// starts the name (a hidden file), is no extension. A backslash is part of a
+// name on POSIX.
+TEST(LanguageFilePathTest, AddsOrReplacesTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/nejvetsi", "/usr/bin/nejvetsi.CSY"},
+      {"/opt/nejvetsi.bin", "/opt/nejvetsi.CSY"},
+      {"/opt/nejvetsi.v2.bin", "/opt/nejvetsi.v2.CSY"},
+      {"/opt/app.d/nejvetsi", "/opt/app.d/nejvetsi.CSY"},
+      {"/home/u/.nejvetsi", "/home/u/.nejvetsi.CSY"},
+      {"/home/u/..nejvetsi", "/home/u/..CSY"},
+      {"./nejvetsi", "./nejvetsi.CSY"},
+      {"nejvetsi", "nejvetsi.CSY"},
+      {"/opt/a.b\\nejvetsi", "/opt/a.CSY"},
+      {"/opt/dir/", ""},
+      {"", ""},
+  };
+  for (const auto& [program, file] : cases) {
+    EXPECT_EQ(LanguageFilePath(program, "CSY"), file) << program;
+  }
+}
+
 TEST(ProgramPathTest, IsThisProgramsFile) {
   Path path = ProgramPath();
   ASSERT_FALSE(path.empty());

@@ -63,6 +63,22 @@ TEST(ProgramPathTest, IsThisProgramsFullPath) {
   EXPECT_EQ(path.substr(path.size() - name.size()), name);
 }
 
+// The .exe is replaced; a name without an extension has no language file,
+// and a dot in a folder never counts.
+TEST(LanguageFilePathTest, ReplacesTheProgramsExtension) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"C:\\Programs\\nejvetsi.exe", L"C:\\Programs\\nejvetsi.CSY"},
+      {L"C:\\a.b\\nejvetsi.v2.exe", L"C:\\a.b\\nejvetsi.v2.CSY"},
+      {L"C:\\a.b\\nejvetsi", L""},
+      {L"C:nejvetsi", L""},
+      {L"C:\\dir\\", L""},
+      {L"", L""},
+  };
+  for (const auto& [program, file] : cases) {
+    EXPECT_EQ(LanguageFilePath(program, "CSY"), file);
+  }
+}
+
 // Under wine in the C locale, and on an English Windows, the user's language
 // is English (United States).
 TEST(LanguageAbbreviationTest, IsTheThreeLetterAbbreviation) {
