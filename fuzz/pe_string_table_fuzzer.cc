@@ -2,7 +2,7 @@
 // inside the bytes, whatever they claim.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pe_string_table.h"
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);
   auto table = nejvetsi::platform::PeStringTable::Parse(file);
   if (!table) return 0;
-  std::u16string text;
+  std::u16string_view text;
   // The message ids, and the first and last slots of every block.
   for (uint32_t id = 65488; id <= 65535; ++id) {
     table->Find(static_cast<uint16_t>(id), &text);

@@ -29,6 +29,14 @@ using Path = std::basic_string<PathChar>;
 // tell.
 Path ProgramPath();
 
+// The language file with this extension that belongs to the program at
+// program_path: in the same folder, named like the program with its
+// extension replaced. A dot in a folder name never counts. On POSIX, where a
+// program's file name has no extension, one is added (nejvetsi becomes
+// nejvetsi.CSY); on Windows such a name has no language file. Empty when
+// there is none.
+Path LanguageFilePath(const Path& program_path, std::string_view extension);
+
 // The user's language as the three-letter abbreviation of Windows (ENU, CSY,
 // ...), in uppercase ASCII. It may be shorter where the system knows only a
 // two-letter language code, and is empty when it knows none.
@@ -47,13 +55,15 @@ class LanguageFile {
   virtual ~LanguageFile() = default;  // frees the file
 
   // The file at path, or nullptr when it does not load: missing, not a
-  // regular file, unreadable, too large, or not a resource file.
+  // regular file, unreadable, or not a resource file (whatever its size), or
+  // the memory for its texts is not there.
   static std::unique_ptr<LanguageFile> Load(const Path& path);
 
-  // The string with this id. false when the file has none, which a string
-  // table cannot tell from an empty string (LoadStringW answers 0 for
-  // both); *text is then left as it was.
-  virtual bool FindString(uint16_t id, std::u16string* text) const = 0;
+  // The string with this id, in the file's own storage, which lasts as long
+  // as the file. false when the file has none, which a string table cannot
+  // tell from an empty string (LoadStringW answers 0 for both); *text is
+  // then left as it was.
+  virtual bool FindString(uint16_t id, std::u16string_view* text) const = 0;
 };
 
 // True for 1 to 4 ASCII letters or digits: what may follow the program's

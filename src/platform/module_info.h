@@ -9,16 +9,19 @@
 
 namespace nejvetsi::platform {
 
-inline constexpr size_t kMaxModulePath = 1024;
-
 struct ModuleInfo {
   uintptr_t allocation_base = 0;  // where the module's mapping starts
-  size_t path_length = 0;         // UTF-16 units in path, cut at the buffer
-  char16_t path[kMaxModulePath] = {};
+  // The module's full file path in UTF-16. It lies in storage of the
+  // platform layer's own, which the next look-up reuses: a caller takes what
+  // it needs of it before it looks up another module. The path is never cut:
+  // a path too long to hold counts as none.
+  const char16_t* path = nullptr;
+  size_t path_length = 0;
 };
 
 // The module whose allocation holds address, with its full file path. false
 // when the address lies in no module or the system gives no file name for it.
+// It allocates nothing, so it holds where the heap has run out.
 bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info);
 
 // The running program's own module: only its path (and path_length) is

@@ -12,7 +12,6 @@ namespace {
 
 using platform::LanguageFile;
 using platform::Path;
-using platform::PathChar;
 
 struct ResourceModule {
   bool looked_up = false;
@@ -26,20 +25,6 @@ struct ResourceModule {
 ResourceModule& Module() {
   static auto* module = new ResourceModule;
   return *module;
-}
-
-constexpr PathChar kSeparators[] = {PathChar('/'), PathChar('\\'), PathChar(0)};
-
-// The program's path up to and with the "." that starts its extension, or
-// nothing when the file name has none. Only the file name is searched, after
-// the last '/' or '\\', so a dot in a folder name never counts and every
-// candidate lies in the program's own folder.
-std::basic_string_view<PathChar> StemWithDot(const Path& program) {
-  size_t name = program.find_last_of(kSeparators);
-  name = name == Path::npos ? 0 : name + 1;
-  size_t dot = program.rfind(PathChar('.'));
-  if (dot == Path::npos || dot < name) return {};
-  return std::basic_string_view<PathChar>(program).substr(0, dot + 1);
 }
 
 // The extensions to try, in order, each tried once: the suffix setting, the
@@ -62,12 +47,9 @@ std::vector<std::string> Extensions(const Path& program) {
 
 std::unique_ptr<LanguageFile> FindLanguageFile() {
   Path program = platform::ProgramPath();
-  auto stem = StemWithDot(program);
-  if (stem.empty()) return nullptr;
   for (const std::string& extension : Extensions(program)) {
-    Path candidate(stem);
-    // The extension is ASCII, the same characters in either kind of path.
-    for (char c : extension) candidate += static_cast<PathChar>(c);
+    Path candidate = platform::LanguageFilePath(program, extension);
+    if (candidate.empty()) return nullptr;  // the program's name gives none
     // A file that is there but is no resource file is passed over.
     if (auto file = LanguageFile::Load(candidate)) return file;
   }
@@ -85,8 +67,13 @@ bool LookUpLanguageText(uint16_t id, std::u16string* text) {
     module.looked_up = true;
     module.language_file = FindLanguageFile();
   }
-  return module.language_file != nullptr &&
-         module.language_file->FindString(id, text);
+  std::u16string_view found;
+  if (module.language_file == nullptr ||
+      !module.language_file->FindString(id, &found)) {
+    return false;
+  }
+  text->assign(found);
+  return true;
 }
 
 bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {

@@ -2,7 +2,6 @@
 #include "platform/code_page.h"
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
-#include "textio/stream_opening.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {

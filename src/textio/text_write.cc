@@ -1,6 +1,6 @@
 // Text output: UTF-16 text as bytes of the text code page, and line ends.
 #include "platform/code_page.h"
-#include "textio/stream_opening.h"
+#include "textio/output_buffer.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {

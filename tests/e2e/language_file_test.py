@@ -5,7 +5,9 @@ the file and reach standard output in the locale's code page.
     language_file_test.py PROGRAM CZECH_DLL
 """
 import os
+import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,9 +17,55 @@ PROGRAM = None
 CZECH_DLL = None
 PROMPT = b"Zadej 2 cisla: "
 CZECH_LINE = "EInOutError: Neplatný číselný vstup\r\n"
+ENGLISH_LINE = b"EInOutError: Invalid numeric input\r\n"
+# An address-space limit far below the 8 MB files below, above what the
+# program itself needs.
+MEMORY_LIMIT_KB = 4000
 
 
-class LanguageFile(unittest.TestCase):
+def resource_file(blocks):
+    """A PE32 resource file with these string blocks, {block: up to 16
+    texts}: the DOS and PE headers, one section, and the tree type 6 / block
+    / language / data."""
+    count = len(blocks)
+    names = 0x18  # after the root and its one entry
+    languages = names + 16 + 8 * count
+    entries = languages + 24 * count
+    data_start = entries + 16 * count
+    tree = struct.pack("<12xHH", 0, 1) + struct.pack("<II", 6,
+                                                     0x80000000 | names)
+    tree += struct.pack("<12xHH", 0, count)
+    for i, block in enumerate(sorted(blocks)):
+        tree += struct.pack("<II", block, 0x80000000 | (languages + 24 * i))
+    for i in range(count):
+        tree += struct.pack("<12xHH", 0, 1)
+        tree += struct.pack("<II", 0x405, entries + 16 * i)
+    data = b""
+    for block in sorted(blocks):
+        texts = blocks[block]
+        block_data = b"".join(struct.pack("<H", len(t)) + t.encode("utf-16-le")
+                              for t in texts)
+        tree += struct.pack("<IIII", 0x1000 + data_start + len(data),
+                            len(block_data), 0, 0)
+        data += block_data
+    tree += data
+    optional = struct.pack("<H", 0x10B).ljust(92, b"\0")
+    optional += struct.pack("<I", 16)
+    optional += struct.pack("<8xII", 0, 0)  # export, import
+    optional += struct.pack("<II", 0x1000, len(tree))
+    optional = optional.ljust(224, b"\0")
+    section = b".rsrc\0\0\0" + struct.pack("<IIII16x", len(tree), 0x1000,
+                                              len(tree), 0x200)
+    headers = b"MZ".ljust(0x3C, b"\0") + struct.pack("<I", 0x40)
+    headers += b"PE\0\0" + struct.pack("<HHIIIHH", 0x14C, 1, 0, 0, 0, 224,
+                                        0x2102)
+    headers += optional + section
+    return headers.ljust(0x200, b"\0") + tree
+
+
+class Fixture(unittest.TestCase):
+    """A copy of the program in a folder of its own."""
+
     def setUp(self):
         if not os.path.exists(CZECH_DLL):
             self.skipTest("no resource DLL built (mingw-w64 binutils missing)")
@@ -37,10 +85,27 @@ class LanguageFile(unittest.TestCase):
                               capture_output=True, env=environment,
                               timeout=30)
 
+    def run_limited(self, language, stdin):
+        """The program under an address-space limit."""
+        environment = {"PATH": os.environ.get("PATH", ""), "LANG": language,
+                       "HOME": self.folder}
+        return subprocess.run(
+            ["bash", "-c", 'ulimit -v %d && exec "$0"' % MEMORY_LIMIT_KB,
+             self.program], input=stdin, capture_output=True,
+            env=environment, timeout=30)
+
+    def place(self, extension, contents):
+        with open(os.path.join(self.folder, "nejvetsi." + extension),
+                  "wb") as file:
+            file.write(contents)
+
     def install(self, extension):
         shutil.copy(CZECH_DLL, os.path.join(self.folder,
                                             "nejvetsi." + extension))
 
+
+
+class LanguageFile(Fixture):
     def test_messages_in_the_locales_code_page(self):
         self.install("CSY")
         for language, encoding in (("cs_CZ.UTF-8", "utf-8"),
@@ -71,7 +136,53 @@ class LanguageFile(unittest.TestCase):
                          PROMPT + b"EInOutError: Invalid numeric input\r\n")
 
 
+
+class UnderAMemoryLimit(Fixture):
+    """Run on its own, so that a build the limit does not suit (a sanitizer
+    one) reports the cases skipped."""
+
+    def setUp(self):
+        super().setUp()
+        if shutil.which("bash") is None:
+            self.skipTest("no bash for ulimit")
+        result = self.run_limited("C", b"3 4.5\n\n")
+        if result.returncode != 0:
+            self.skipTest("the program does not run under ulimit -v %d (a "
+                          "sanitizer build?)" % MEMORY_LIMIT_KB)
+
+    def test_a_large_file_that_is_no_resource_file_is_passed_over(self):
+        noise = random.Random(9).randbytes(8 * 1024 * 1024)
+        for name, contents in (("random", noise),
+                               ("MZ and random", b"MZ" + noise[2:])):
+            self.place("CSY", contents)
+            result = self.run_limited("cs_CZ.UTF-8", b"abc 4\n")
+            self.assertEqual(result.stdout, PROMPT + ENGLISH_LINE, name)
+            self.assertEqual(result.returncode, 0, name)
+
+    def test_only_the_parts_of_a_resource_file_it_needs_are_read(self):
+        with open(CZECH_DLL, "rb") as file:
+            czech = file.read()
+        # Bytes after the sections are no part of the image.
+        self.place("CSY", czech + random.Random(9).randbytes(8 << 20))
+        result = self.run_limited("cs_CZ.UTF-8", b"abc 4\n")
+        self.assertEqual(result.stdout,
+                         PROMPT + CZECH_LINE.encode("utf-8"))
+
+    def test_texts_without_memory_for_them_stay_the_programs_own(self):
+        # 65527 is the 8th text of block 4096. Blocks 1 and 2, which hold no
+        # message, fill 4 MB, more than the limit leaves.
+        full = ["x" * 0xFFFF] * 16
+        self.place("CSY", resource_file(
+            {1: full, 2: full, 4096: [""] * 7 + ["Neplatný vstup"]}))
+        result = self.run_program("cs_CZ.UTF-8", b"abc 4\n")
+        self.assertEqual(result.stdout, PROMPT +
+                         "EInOutError: Neplatný vstup\r\n".encode("utf-8"))
+        result = self.run_limited("cs_CZ.UTF-8", b"abc 4\n")
+        self.assertEqual(result.stdout, PROMPT + ENGLISH_LINE)
+        self.assertEqual(result.returncode, 0)
+
+
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     CZECH_DLL = sys.argv.pop(1)
-    unittest.main()
+    unittest.main(verbosity=2)

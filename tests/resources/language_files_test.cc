@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,7 +83,7 @@ TEST(LanguageAbbreviationTest, MapsLocaleNamesAsWindowsWould) {
       {"c\xC3\xA9_CZ", ""},
   };
   for (const auto& [locale, abbreviation] : cases) {
-    EXPECT_EQ(AbbreviationOfLocale(locale), abbreviation) << locale;
+    EXPECT_EQ(posix::AbbreviationOfLocale(locale), abbreviation) << locale;
   }
 }
 
@@ -193,9 +195,9 @@ TEST_F(LanguageSuffixSettingTest, IgnoresWhatIsNoRegularFile) {
 }
 
 std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
-  std::u16string text;
+  std::u16string_view text;
   if (!file.FindString(id, &text)) return std::nullopt;
-  return text;
+  return std::u16string(text);
 }
 
 TEST(LanguageFileTest, LoadsAResourceFileAndFindsItsStrings) {
@@ -222,12 +224,26 @@ TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
   std::string fifo = (folder.path() / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(LanguageFile::Load(fifo));
-  // A valid image made larger than any language file: refused unread.
-  std::string large = folder.Write("large", whole);
-  ASSERT_EQ(truncate(large.c_str(), 16 * 1024 * 1024 + 1), 0);
-  EXPECT_FALSE(LanguageFile::Load(large));
-  ASSERT_EQ(truncate(large.c_str(), 16 * 1024 * 1024), 0);
-  EXPECT_TRUE(LanguageFile::Load(large));
+}
+
+// Only the parts a look-up needs are read, so a file's size does not matter:
+// a resource file padded to 4 GB loads, and a file of that size that is no
+// resource file is passed over at once (the files are sparse: they take no
+// room on the disk).
+TEST(LanguageFileTest, ReadsOnlyThePartsItNeedsWhateverTheSize) {
+  TempFolder folder;
+  auto image = test_support::BuildPeImage({{65527, u"vstup"}});
+  const std::string large = folder.Write("large", image.Contents());
+  const std::string junk = folder.Write("junk", "MZ junk");
+  for (const std::string& path : {large, junk}) {
+    if (truncate(path.c_str(), off_t{1} << 32) != 0) {
+      GTEST_SKIP() << "no 4 GB file here: " << std::strerror(errno);
+    }
+  }
+  auto file = LanguageFile::Load(large);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(Find(*file, 65527), u"vstup");
+  EXPECT_FALSE(LanguageFile::Load(junk));
 }
 
 TEST(LanguageFileTest, KeepsNoFileOpen) {
@@ -243,6 +259,29 @@ TEST(LanguageFileTest, KeepsNoFileOpen) {
   ASSERT_TRUE(file);
   EXPECT_FALSE(LanguageFile::Load(folder.Write("bad", "bad")));
   EXPECT_EQ(count_open(), before);
+}
+
+// A name without an extension, as Linux programs are named, gets the
+// language's added; an extension is replaced; a dot in a folder, or one that
+// starts the name (a hidden file), is no extension. A backslash is part of a
+// name on POSIX.
+TEST(LanguageFilePathTest, AddsOrReplacesTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/nejvetsi", "/usr/bin/nejvetsi.CSY"},
+      {"/opt/nejvetsi.bin", "/opt/nejvetsi.CSY"},
+      {"/opt/nejvetsi.v2.bin", "/opt/nejvetsi.v2.CSY"},
+      {"/opt/app.d/nejvetsi", "/opt/app.d/nejvetsi.CSY"},
+      {"/home/u/.nejvetsi", "/home/u/.nejvetsi.CSY"},
+      {"/home/u/..nejvetsi", "/home/u/..CSY"},
+      {"./nejvetsi", "./nejvetsi.CSY"},
+      {"nejvetsi", "nejvetsi.CSY"},
+      {"/opt/a.b\\nejvetsi", "/opt/a.CSY"},
+      {"/opt/dir/", ""},
+      {"", ""},
+  };
+  for (const auto& [program, file] : cases) {
+    EXPECT_EQ(LanguageFilePath(program, "CSY"), file) << program;
+  }
 }
 
 TEST(ProgramPathTest, IsThisProgramsFile) {

@@ -151,6 +151,96 @@ inline PeImage BuildPeImage(const std::map<uint16_t, std::u16string>& strings,
   return image;
 }
 
+// A file crowded with what the reader walks: sections (at most 65,535) and
+// entries in the block directory (at most 65,535: blocks 1 to 4,096, then
+// entries again for the same blocks). The first text of each block is "b"
+// and the block's number less one in three hexadecimal digits. The resource
+// tree lies in the last section; with overlapping_sections every other
+// section overlaps the ones before it.
+inline std::vector<uint8_t> BuildCrowdedPeImage(uint32_t sections,
+                                                uint32_t entries,
+                                                bool overlapping_sections) {
+  const uint32_t kSections = sections;
+  const uint32_t kEntries = entries;
+  const uint32_t kBlocks = std::min<uint32_t>(entries, 4096);
+  constexpr uint32_t kSmallSection = 0x10;
+  const uint32_t kTreeAddress = 0x1000 + kSections * kSmallSection;
+  std::vector<uint8_t> file;
+  auto put16 = [&file](size_t at, uint32_t value) {
+    file[at] = static_cast<uint8_t>(value);
+    file[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  auto put32 = [&put16](size_t at, uint32_t value) {
+    put16(at, value & 0xFFFF);
+    put16(at + 2, value >> 16);
+  };
+  const size_t optional = 0x40 + 24;
+  const size_t table = optional + 224;
+  const size_t tree = table + size_t{kSections} * 40;
+  const uint32_t names = 24;
+  const uint32_t languages = names + 16 + 8 * kEntries;
+  const uint32_t data_entries = languages + 24 * kBlocks;
+  const uint32_t data = data_entries + 16 * kBlocks;
+  constexpr uint32_t kBlockBytes = 2 + 2 * 4;  // "b" and three digits
+  const uint32_t tree_size = data + kBlocks * kBlockBytes;
+  file.assign(tree + tree_size, 0);
+
+  put16(0, 0x5A4D);
+  put32(0x3C, 0x40);
+  put32(0x40, 0x00004550);
+  put16(0x44, 0x14C);
+  put16(0x46, kSections);
+  put16(0x54, 224);
+  put16(optional, 0x10B);
+  put32(optional + 92, 16);
+  put32(optional + 112, kTreeAddress);
+  put32(optional + 116, tree_size);
+  for (uint32_t i = 0; i < kSections; ++i) {
+    const size_t header = table + size_t{i} * 40;
+    const bool last = i == kSections - 1;
+    // Small sections before the tree's, each mapped onto the DOS header.
+    uint32_t address = last ? kTreeAddress : 0x1000 + i * kSmallSection;
+    uint32_t size = last ? tree_size : kSmallSection;
+    uint32_t raw = last ? static_cast<uint32_t>(tree) : 0;
+    if (overlapping_sections && !last) {
+      address = 0x1000;
+      size = kTreeAddress + tree_size - 0x1000;
+    }
+    put32(header + 8, size);
+    put32(header + 12, address);
+    put32(header + 16, size);
+    put32(header + 20, raw);
+  }
+  put16(tree + 14, 1);
+  put32(tree + 16, 6);
+  put32(tree + 20, 0x80000000u | names);
+  put16(tree + names + 14, kEntries);
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    const uint32_t block = i % kBlocks;
+    put32(tree + names + 16 + 8 * i, block + 1);
+    put32(tree + names + 20 + 8 * i, 0x80000000u | (languages + 24 * block));
+  }
+  for (uint32_t block = 0; block < kBlocks; ++block) {
+    const size_t language = tree + languages + 24 * block;
+    put16(language + 14, 1);
+    put32(language + 16, 0x405);
+    put32(language + 20, data_entries + 16 * block);
+    const size_t entry = tree + data_entries + 16 * block;
+    put32(entry, kTreeAddress + data + block * kBlockBytes);
+    put32(entry + 4, kBlockBytes);
+    // The block's first text, "b" and the block's number in three digits
+    // of base 16.
+    const size_t text = tree + data + block * kBlockBytes;
+    put16(text, 4);
+    put16(text + 2, 'b');
+    for (uint32_t digit = 0; digit < 3; ++digit) {
+      put16(text + 4 + 2 * digit,
+            "0123456789abcdef"[(block >> (8 - 4 * digit)) & 0xF]);
+    }
+  }
+  return file;
+}
+
 }  // namespace nejvetsi::test_support
 
 #endif  // NEJVETSI_TESTS_RESOURCES_PE_IMAGE_BUILDER_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -21,9 +22,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 // The text Find gives, or "<none>" when it gives none.
 std::u16string Lookup(const PeStringTable& table, uint16_t id) {
-  std::u16string text = u"<none>";
+  std::u16string_view text = u"<none>";
   table.Find(id, &text);
-  return text;
+  return std::u16string(text);
 }
 
 bool HaveResourceTools() { return NEJVETSI_TEST_RESOURCE_DIR[0] != '\0'; }
@@ -251,7 +252,7 @@ TEST(PeStringTableTest, SurvivesEveryByteBroken) {
       }
       ++parsed;
       for (uint16_t id : kProbeIds) {
-        std::u16string text = u"<untouched>";
+        std::u16string_view text = u"<untouched>";
         if (table->Find(id, &text)) {
           ASSERT_FALSE(text.empty()) << at << " " << int{value} << " " << id;
           ASSERT_LE(text.size() * sizeof(char16_t), broken.size())
@@ -265,6 +266,80 @@ TEST(PeStringTableTest, SurvivesEveryByteBroken) {
   }
   EXPECT_GT(parsed, 0u);
   EXPECT_GT(rejected, 0u);
+}
+
+TEST(PeStringTableTest, ReadsTheMostSectionsAndBlocksAFileHolds) {
+  const std::vector<uint8_t> file = test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, false);
+  auto table = PeStringTable::Parse(file);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 0), u"b000");
+  EXPECT_EQ(Lookup(*table, 1), u"<none>");
+  EXPECT_EQ(Lookup(*table, 16 * 0xABC), u"babc");
+  EXPECT_EQ(Lookup(*table, 65520), u"bfff");
+  EXPECT_EQ(Lookup(*table, 65535), u"<none>");
+}
+
+TEST(PeStringTableTest, RefusesSectionsThatOverlap) {
+  EXPECT_FALSE(PeStringTable::Parse(test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, true)));
+  // Out of address order: the first two sections swapped.
+  PeImage image = BuildPeImage({{1, u"one"}});
+  ASSERT_TRUE(PeStringTable::Parse(image.bytes));
+  image.Put16(image.section_count_field, 2);
+  image.Put16(image.section_header + 40 + 8, 0x10);   // VirtualSize
+  image.Put32(image.section_header + 40 + 12, 0x100);  // below .rsrc
+  image.Put32(image.section_header + 40 + 16, 0x10);   // raw size
+  // The second header lies where the tree starts in the builder's layout
+  // only when the headers fill the first 0x200 bytes; they do not.
+  ASSERT_LT(image.section_header + 80, PeImage::kSectionRaw);
+  EXPECT_FALSE(PeStringTable::Parse(image.bytes));
+  image.Put32(image.section_header + 40 + 12, 0x9000);  // above it: in order
+  EXPECT_TRUE(PeStringTable::Parse(image.bytes));
+}
+
+// A source that fails every read from the nth on, and counts the bytes asked.
+class FailingSource final : public ByteSource {
+ public:
+  FailingSource(std::span<const uint8_t> bytes, int good_reads)
+      : bytes_(bytes), good_reads_(good_reads) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  bool Read(uint64_t offset, size_t count, uint8_t* out) const override {
+    EXPECT_LE(offset + count, bytes_.size());
+    bytes_read_ += count;
+    if (reads_++ >= good_reads_) return false;
+    std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(offset), count, out);
+    return true;
+  }
+  int reads() const { return reads_; }
+  uint64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  int good_reads_;
+  mutable int reads_ = 0;
+  mutable uint64_t bytes_read_ = 0;
+};
+
+TEST(PeStringTableTest, AFailedReadAnywhereMeansNoTable) {
+  const std::vector<uint8_t> file =
+      BuildPeImage({{1, u"one"}, {20, u"twenty"}, {65527, u"vstup"}}).bytes;
+  FailingSource all(file, 1 << 30);
+  ASSERT_TRUE(PeStringTable::Parse(all));
+  for (int good = 0; good < all.reads(); ++good) {
+    EXPECT_FALSE(PeStringTable::Parse(FailingSource(file, good))) << good;
+  }
+}
+
+TEST(PeStringTableTest, ReadsOnlyWhatALookUpNeeds) {
+  // A small resource file at the start of a large one: the bytes after it
+  // are never asked for.
+  std::vector<uint8_t> file = BuildPeImage({{65527, u"vstup"}}).bytes;
+  const size_t image_size = file.size();
+  file.resize(64 << 20, 0xA5);
+  FailingSource source(file, 1 << 30);
+  auto table = PeStringTable::Parse(source);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Lookup(*table, 65527), u"vstup");
+  EXPECT_LE(source.bytes_read(), 2 * image_size + 4096);
 }
 
 }  // namespace

@@ -198,21 +198,35 @@ TEST_F(ResourceModuleTest, TriesSettingThenAbbreviationThenTwoLetters) {
   }
 }
 
-TEST_F(ResourceModuleTest, OnlyTheFileNamesExtensionCounts) {
-  // No "." in the file name: no language file, even with one beside it.
-  fs::path bare = Install("bare/nejvetsi");
-  Place("bare/nejvetsi.CSY", "czech");
-  EXPECT_EQ(RunWith(bare, "cs_CZ.UTF-8"), "65527 own\nafter free: own\n");
-  // A "." in a folder's name is not the program's extension: replacing from
-  // it would name a file outside the program's folder.
-  fs::path in_dotted = Install("app.d/nejvetsi");
-  Place("app.CSY", "czech");
-  EXPECT_EQ(RunWith(in_dotted, "cs_CZ.UTF-8"), "65527 own\nafter free: own\n");
-  // The last "." of the file name is the one replaced.
-  fs::path dotted = Install("app.d/nejvetsi.v2.bin");
-  Place("app.d/nejvetsi.v2.CSY", "czech");
-  EXPECT_EQ(RunWith(dotted, "cs_CZ.UTF-8"),
-            "65527=Neplatný číselný vstup\nafter free: own\n");
+TEST_F(ResourceModuleTest, TheLanguageNamesTheFileBesideTheProgram) {
+  const std::string kCzech = "65527=Neplatný číselný vstup\nafter free: own\n";
+  const std::string kOwn = "65527 own\nafter free: own\n";
+  struct Case {
+    const char* program;  // where the program lies, in the folder
+    const char* file;     // where the Czech file lies
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      // A name without an extension, as Linux programs are named, gets the
+      // language's added.
+      {"bare/nejvetsi", "bare/nejvetsi.CSY", kCzech},
+      // An extension is replaced: the last "." of the file name counts.
+      {"ext/nejvetsi.bin", "ext/nejvetsi.CSY", kCzech},
+      {"two/nejvetsi.v2.bin", "two/nejvetsi.v2.CSY", kCzech},
+      {"two2/nejvetsi.v2.bin", "two2/nejvetsi.CSY", kOwn},
+      // A "." in a folder's name is no extension of the program: replacing
+      // from it would name a file outside the program's folder.
+      {"app.d/nejvetsi", "app.CSY", kOwn},
+      {"app2.d/nejvetsi", "app2.d/nejvetsi.CSY", kCzech},
+      // A "." that starts the name marks a hidden file, not an extension.
+      {"hidden/.nejvetsi", "hidden/.nejvetsi.CSY", kCzech},
+      {"hidden2/.nejvetsi", "hidden2/.CSY", kOwn},
+  };
+  for (const Case& c : cases) {
+    const fs::path program = Install(c.program);
+    Place(c.file, "czech");
+    EXPECT_EQ(RunWith(program, "cs_CZ.UTF-8"), c.expected) << c.program;
+  }
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ std::string ResourceDll(const std::string& name) {
 }
 
 std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
-  std::u16string text;
+  std::u16string_view text;
   if (!file.FindString(id, &text)) return std::nullopt;
-  return text;
+  return std::u16string(text);
 }
 
 TEST(LanguageFileTest, LoadsAResourceDllAndFindsItsStrings) {
@@ -61,6 +61,22 @@ TEST(ProgramPathTest, IsThisProgramsFullPath) {
   const Path name = L"\\win32_language_files_test.exe";
   ASSERT_GE(path.size(), name.size());
   EXPECT_EQ(path.substr(path.size() - name.size()), name);
+}
+
+// The .exe is replaced; a name without an extension has no language file,
+// and a dot in a folder never counts.
+TEST(LanguageFilePathTest, ReplacesTheProgramsExtension) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"C:\\Programs\\nejvetsi.exe", L"C:\\Programs\\nejvetsi.CSY"},
+      {L"C:\\a.b\\nejvetsi.v2.exe", L"C:\\a.b\\nejvetsi.v2.CSY"},
+      {L"C:\\a.b\\nejvetsi", L""},
+      {L"C:nejvetsi", L""},
+      {L"C:\\dir\\", L""},
+      {L"", L""},
+  };
+  for (const auto& [program, file] : cases) {
+    EXPECT_EQ(LanguageFilePath(program, "CSY"), file);
+  }
 }
 
 // Under wine in the C locale, and on an English Windows, the user's language

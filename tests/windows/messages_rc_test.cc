@@ -23,11 +23,11 @@ TEST(MessagesRcTest, EveryTextComesBackAsWritten) {
       nejvetsi::platform::Path(path.begin(), path.end()));
   ASSERT_TRUE(file) << path;
   for (const MessageText& entry : kMessageTexts) {
-    std::u16string text;
+    std::u16string_view text;
     ASSERT_TRUE(file->FindString(entry.id, &text)) << "id " << entry.id;
     EXPECT_EQ(text, entry.text) << "id " << entry.id;
   }
-  std::u16string none;
+  std::u16string_view none;
   EXPECT_FALSE(file->FindString(5, &none));
 }
 

@@ -21,7 +21,7 @@ TEST(ProgramResourcesTest, StringTableIsTheRuntimesOwnTable) {
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {
     const std::u16string_view own =
         runtime::BuiltInText(static_cast<uint16_t>(id));
-    std::u16string found;
+    std::u16string_view found;
     const bool has = program->FindString(static_cast<uint16_t>(id), &found);
     // A string table cannot hold an empty text apart from none at all.
     if (own.empty()) {

@@ -1,5 +1,5 @@
-// Code pages on POSIX: the locale's character set stands for the ANSI code
-// page. UTF-8 and ASCII, the usual ones, are converted here directly; iconv
+// Code pages on POSIX: the character set of the LC_CTYPE locale stands for
+// the ANSI code page. UTF-8 and ASCII, the usual ones, are converted here directly; iconv
 // does the others.
 #include "platform/code_page.h"
 
@@ -82,21 +82,30 @@ std::string_view NamedCharset(std::string_view locale_name) {
 }
 
 uint32_t LocaleCodePage() {
-  // Most names say their character set, or are the C locale, whose set is
-  // ASCII; only for the others are the locale's own data loaded, which costs
-  // more than the whole dialogue.
+  // The C locale's set is ASCII. A name that says its set gives that set
+  // without the locale's data, which costs more than the whole dialogue:
+  // where the locale is on this machine its data has that set (the C library
+  // refuses a locale whose data says otherwise), and where it is not, the
+  // name is the one word the user has given on the matter.
   const std::string_view name = posix::LocaleNameOf("LC_CTYPE");
   if (name == "C" || name == "POSIX") return kCodePageAscii;
   const std::string_view charset = NamedCharset(name);
   if (!charset.empty()) return posix::CodePageFromCharsetName(charset);
 
-  // The character set that setlocale(LC_CTYPE, "") would select, asked for
-  // without changing the process's own locale.
+  // Any other name (cs_CZ, an alias) has the set of the locale that
+  // setlocale(LC_CTYPE, "") would select, from LOCPATH or the system's
+  // locales, asked for without changing the process's own locale; a locale
+  // not on this machine leaves the C locale, as `locale charmap` tells.
   const locale_t locale =
       newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return kCodePageAscii;
+  // In a statically linked program nl_langinfo_l answers with the C locale's
+  // set whatever the locale; nl_langinfo in a thread that uses the locale
+  // answers with the locale's own, linked either way.
+  const locale_t previous = uselocale(locale);
   const uint32_t code_page =
-      posix::CodePageFromCharsetName(nl_langinfo_l(CODESET, locale));
+      posix::CodePageFromCharsetName(nl_langinfo(CODESET));
+  uselocale(previous);
   freelocale(locale);
   return code_page;
 }

@@ -4,72 +4,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <vector>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "platform/pe_string_table.h"
 #include "platform/posix/locale_abbreviation.h"
 #include "platform/posix/locale_name.h"
+#include "platform/posix/program_file.h"
 
 namespace nejvetsi::platform {
 namespace {
-
-// A language file is a few kilobytes; anything near this is not one, and is
-// not worth reading into memory.
-constexpr size_t kMaxLanguageFileSize = 16 * 1024 * 1024;
 
 // Enough of a setting file's first line to see whether it is 1 to 4
 // characters followed by its end, "\n" or "\r\n".
 constexpr size_t kSettingPrefixSize = 8;
 
-// Reads at most max_size bytes of the regular file at path into *bytes. The
-// file is opened close-on-exec and closed before returning, so it is never
-// inherited and never sits where a closed standard handle was expected to
-// stay closed. O_NONBLOCK keeps a FIFO put in the file's place from hanging
-// the open; it has no effect on reading a regular file. With whole, a file
-// longer than max_size is refused rather than cut.
-bool ReadRegularFile(const char* path, size_t max_size, bool whole,
-                     std::vector<uint8_t>* bytes) {
+// Opens the regular file at path for reading; -1 when it is missing, cannot
+// be opened or is no regular file. The file is opened close-on-exec, so it is
+// never inherited, and the caller closes it at once, so it never sits where a
+// closed standard handle was expected to stay closed. O_NONBLOCK keeps a FIFO
+// put in the file's place from hanging the open; it has no effect on reading
+// a regular file. The 64-bit forms of the calls take a file of any size on
+// a 32-bit host too, where the plain ones refuse one of 2 GB or more.
+int OpenRegularFile(const char* path, uint64_t* size) {
   int fd;
   do {
-    fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = open64(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-            (!whole || static_cast<uintmax_t>(status.st_size) <= max_size);
-  if (ok) {
-    size_t wanted = whole ? static_cast<size_t>(status.st_size) : max_size;
-    bytes->resize(wanted);
-    size_t done = 0;
-    // The size may change under us: read until the end or the size wanted.
-    while (done < wanted) {
-      ssize_t got = read(fd, bytes->data() + done, wanted - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        ok = false;
-        break;
-      }
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
-    bytes->resize(done);
+  if (fd < 0) return -1;
+  struct stat64 status;
+  if (fstat64(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return -1;
   }
-  close(fd);
-  return ok;
+  *size = static_cast<uint64_t>(status.st_size);
+  return fd;
 }
+
+// Reads count bytes at offset of fd into out, continuing short reads. false
+// on an error, or at the end of a file that has shrunk since it was opened.
+bool ReadAt(int fd, uint64_t offset, size_t count, uint8_t* out) {
+  while (count > 0) {
+    const ssize_t got = pread64(fd, out, count, static_cast<off64_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// An open file read piece by piece.
+class FileSource final : public ByteSource {
+ public:
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  bool Read(uint64_t offset, size_t count, uint8_t* out) const override {
+    return ReadAt(fd_, offset, count, out);
+  }
+
+ private:
+  const int fd_;
+  const uint64_t size_;
+};
 
 // The setting in the first line of the file at path, or "" when the file is
 // missing or its first line is not 1 to 4 letters or digits.
 std::string ReadSettingFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadRegularFile(path.c_str(), kSettingPrefixSize, false, &bytes)) {
-    return "";
-  }
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()),
-                        bytes.size());
+  uint64_t size;
+  const int fd = OpenRegularFile(path.c_str(), &size);
+  if (fd < 0) return "";
+  char bytes[kSettingPrefixSize];
+  const size_t wanted =
+      static_cast<size_t>(std::min<uint64_t>(size, kSettingPrefixSize));
+  const bool read = ReadAt(fd, 0, wanted, reinterpret_cast<uint8_t*>(bytes));
+  close(fd);
+  if (!read) return "";
+  std::string_view text(bytes, wanted);
   size_t end = text.find('\n');
   // Without a line end, the first line is the whole file; a prefix that
   // holds no line end and fills the buffer is longer than any setting.
@@ -83,43 +99,22 @@ std::string ReadSettingFile(const std::string& path) {
 
 class PeLanguageFile final : public LanguageFile {
  public:
-  // Takes the file's bytes; nullptr when they hold no string table.
-  static std::unique_ptr<LanguageFile> Make(std::vector<uint8_t> bytes) {
-    // The table refers into the bytes, so it is parsed where they will stay.
-    std::unique_ptr<PeLanguageFile> file(new PeLanguageFile(std::move(bytes)));
-    file->table_ = PeStringTable::Parse(file->bytes_);
-    if (!file->table_) return nullptr;
-    return file;
-  }
+  explicit PeLanguageFile(PeStringTable table) : table_(std::move(table)) {}
 
-  bool FindString(uint16_t id, std::u16string* text) const override {
-    return table_->Find(id, text);
+  bool FindString(uint16_t id, std::u16string_view* text) const override {
+    return table_.Find(id, text);
   }
 
  private:
-  explicit PeLanguageFile(std::vector<uint8_t> bytes)
-      : bytes_(std::move(bytes)) {}
-
-  const std::vector<uint8_t> bytes_;
-  std::optional<PeStringTable> table_;
+  const PeStringTable table_;
 };
 
 }  // namespace
 
-Path ProgramPath() {
-  // readlink cuts a long name silently, but the system refuses to give this
-  // link a name of PATH_MAX bytes or more: a filled buffer is never a whole
-  // name.
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) {
-    return Path();
-  }
-  return Path(buffer, static_cast<size_t>(length));
-}
+Path ProgramPath() { return Path(posix::ProgramFile()); }
 
 std::string LanguageAbbreviation() {
-  return AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
+  return posix::AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
 }
 
 std::string LanguageSuffixSetting(const Path&) {
@@ -142,11 +137,16 @@ std::string LanguageSuffixSetting(const Path&) {
 }
 
 std::unique_ptr<LanguageFile> LanguageFile::Load(const Path& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadRegularFile(path.c_str(), kMaxLanguageFileSize, true, &bytes)) {
-    return nullptr;
-  }
-  return PeLanguageFile::Make(std::move(bytes));
+  uint64_t size;
+  const int fd = OpenRegularFile(path.c_str(), &size);
+  if (fd < 0) return nullptr;
+  std::optional<PeStringTable> table = PeStringTable::Parse(FileSource(fd, size));
+  close(fd);
+  if (!table) return nullptr;
+  // Where even this small object finds no room, the program keeps its own
+  // texts, as it does for any file that does not load.
+  return std::unique_ptr<LanguageFile>(new (std::nothrow)
+                                           PeLanguageFile(std::move(*table)));
 }
 
 }  // namespace nejvetsi::platform

@@ -2,7 +2,7 @@
 
 #include "platform/ascii.h"
 
-namespace nejvetsi::platform {
+namespace nejvetsi::platform::posix {
 namespace {
 
 struct LocaleAbbreviation {
@@ -60,4 +60,4 @@ std::string AbbreviationOfLocale(std::string_view locale_name) {
   return two_letters;
 }
 
-}  // namespace nejvetsi::platform
+}  // namespace nejvetsi::platform::posix

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace nejvetsi::platform {
+namespace nejvetsi::platform::posix {
 
 // locale_name has the form language[_territory][.codeset][@modifier]. The C
 // and POSIX locales count as en_US (ENU). A language and territory in the
@@ -15,6 +15,6 @@ namespace nejvetsi::platform {
 // language code in uppercase, and one without such a code gives "".
 std::string AbbreviationOfLocale(std::string_view locale_name);
 
-}  // namespace nejvetsi::platform
+}  // namespace nejvetsi::platform::posix
 
 #endif  // NEJVETSI_PLATFORM_POSIX_LOCALE_ABBREVIATION_H_

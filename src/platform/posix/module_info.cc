@@ -3,11 +3,19 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/posix/program_file.h"
+
 namespace nejvetsi::platform {
 namespace {
+
+// The UTF-16 form of the last path looked up. A byte becomes at most one
+// unit, and a path is shorter than PATH_MAX bytes, so no path is ever cut.
+// Static: a report may be written after a stack overflow.
+char16_t module_path[PATH_MAX];
 
 // File names are bytes; they are taken as UTF-8, a byte that does not fit
 // becoming U+FFFD.
@@ -98,6 +106,15 @@ int VisitObject(struct dl_phdr_info* object, size_t, void* data) {
   return 1;
 }
 
+// Fills info's path with the UTF-16 form of bytes; false for no path.
+bool SetPath(std::string_view bytes, ModuleInfo* info) {
+  if (bytes.empty() || bytes.size() > PATH_MAX) return false;
+  info->path = module_path;
+  info->path_length =
+      Utf8ToUtf16(bytes.data(), bytes.size(), module_path, PATH_MAX);
+  return true;
+}
+
 }  // namespace
 
 bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info) {
@@ -106,18 +123,11 @@ bool FindModuleOfAddress(uintptr_t address, ModuleInfo* info) {
   if (!search.found) return false;
   info->allocation_base = search.base;
   if (search.is_program) return FindProgramModule(info);
-  info->path_length = Utf8ToUtf16(search.name, std::strlen(search.name),
-                                  info->path, kMaxModulePath);
-  return true;
+  return SetPath(search.name, info);
 }
 
 bool FindProgramModule(ModuleInfo* info) {
-  char path[kMaxModulePath];
-  const ssize_t count = readlink("/proc/self/exe", path, sizeof(path));
-  if (count <= 0) return false;
-  info->path_length =
-      Utf8ToUtf16(path, static_cast<size_t>(count), info->path, kMaxModulePath);
-  return true;
+  return SetPath(posix::ProgramFile(), info);
 }
 
 }  // namespace nejvetsi::platform

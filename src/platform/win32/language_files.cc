@@ -1,6 +1,9 @@
 #include "platform/language_files.h"
 
+#include <new>
+
 #include "platform/ascii.h"
+#include "platform/win32/program_file.h"
 #include "platform/win32/windows_api.h"
 
 namespace nejvetsi::platform {
@@ -9,10 +12,6 @@ namespace {
 // Where a language suffix is set for a program: a string value named by the
 // program's full path, per user first, then for the whole machine.
 constexpr wchar_t kLocalesKey[] = L"Software\\Nejvetsi\\Locales";
-
-// A path longer than this, with its terminating zero, is not one Windows can
-// open anyway.
-constexpr DWORD kMaxPathLength = 32768;
 
 // The suffix set under root for program_path, or "" when there is none or it
 // is not 1 to 4 letters or digits.
@@ -50,15 +49,15 @@ class Win32LanguageFile final : public LanguageFile {
   explicit Win32LanguageFile(HMODULE module) : module_(module) {}
   ~Win32LanguageFile() override { ::FreeLibrary(module_); }
 
-  bool FindString(uint16_t id, std::u16string* text) const override {
+  bool FindString(uint16_t id, std::u16string_view* text) const override {
     // With no buffer LoadStringW hands out the string in place, which may
     // lack a terminating zero, and its length.
     const wchar_t* in_place = nullptr;
     const int length =
         ::LoadStringW(module_, id, reinterpret_cast<LPWSTR>(&in_place), 0);
     if (length <= 0 || in_place == nullptr) return false;
-    text->assign(reinterpret_cast<const char16_t*>(in_place),
-                 static_cast<size_t>(length));
+    *text = std::u16string_view(reinterpret_cast<const char16_t*>(in_place),
+                                static_cast<size_t>(length));
     return true;
   }
 
@@ -69,15 +68,9 @@ class Win32LanguageFile final : public LanguageFile {
 }  // namespace
 
 Path ProgramPath() {
-  // GetModuleFileNameW cuts a long name to the buffer, and says so only by
-  // filling it. Room for the longest path Windows opens holds every name
-  // whole, so a filled buffer means no usable path.
-  Path path(kMaxPathLength, L'\0');
-  const DWORD length =
-      ::GetModuleFileNameW(nullptr, path.data(), kMaxPathLength);
-  if (length == 0 || length >= kMaxPathLength) return Path();
-  path.resize(length);
-  return path;
+  // Apart from the module look-up's, whose path a report may still hold.
+  static wchar_t program_path[win32::kMaxPathLength];
+  return Path(win32::ModuleFile(nullptr, program_path));
 }
 
 std::string LanguageAbbreviation() {
@@ -106,7 +99,11 @@ std::unique_ptr<LanguageFile> LanguageFile::Load(const Path& path) {
   const HMODULE module =
       ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) return nullptr;
-  return std::make_unique<Win32LanguageFile>(module);
+  // Where even this small object finds no room, the program keeps its own
+  // texts, as it does for any file that does not load.
+  auto* file = new (std::nothrow) Win32LanguageFile(module);
+  if (file == nullptr) ::FreeLibrary(module);
+  return std::unique_ptr<LanguageFile>(file);
 }
 
 }  // namespace nejvetsi::platform

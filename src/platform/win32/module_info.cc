@@ -1,23 +1,22 @@
 #include "platform/module_info.h"
 
-#include <algorithm>
-
+#include "platform/win32/program_file.h"
 #include "platform/win32/windows_api.h"
 
 namespace nejvetsi::platform {
 namespace {
 
-// The file name of module into info; false when the system gives none.
+// The path of the last module looked up, which ModuleInfo points into.
+wchar_t module_path[win32::kMaxPathLength];
+
+// The file name of module into info; false when the system gives none. A
+// wchar_t is a UTF-16 unit on Windows, so the path is handed on in place.
 bool FillPath(HMODULE module, ModuleInfo* info) {
-  // One unit more than the path may hold: a longer name is then cut to
-  // exactly kMaxModulePath units, whether or not the system ended it.
-  wchar_t path[kMaxModulePath + 1];
-  const DWORD length = ::GetModuleFileNameW(module, path, kMaxModulePath + 1);
-  if (length == 0) return false;
-  info->path_length = std::min<size_t>(length, kMaxModulePath);
-  for (size_t i = 0; i < info->path_length; ++i) {
-    info->path[i] = static_cast<char16_t>(path[i]);
-  }
+  const std::wstring_view path = win32::ModuleFile(module, module_path);
+  if (path.empty()) return false;
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  info->path = reinterpret_cast<const char16_t*>(path.data());
+  info->path_length = path.size();
   return true;
 }
 

@@ -1,3 +1,4 @@
+// The console services in force: the system's own, or a test's stand-in.
 #include "platform/console_io.h"
 
 namespace nejvetsi::platform {

@@ -1,4 +1,6 @@
 // The byte side of output: the buffer, its hand-over to the system, spaces.
+#include "textio/output_buffer.h"
+
 #include <cstring>
 
 #include "platform/console_io.h"
@@ -29,6 +31,15 @@ bool WriteBuffer(TextStream& stream, uint32_t count) {
   return false;
 }
 
+// Hands the bytes waiting in an output stream to the system, if any; the
+// buffer is empty afterwards, whether the write succeeded or not.
+void WriteWaiting(TextStream& stream) {
+  const uint32_t waiting = stream.position;
+  if (waiting == 0) return;
+  stream.position = 0;
+  WriteBuffer(stream, waiting);
+}
+
 }  // namespace
 
 bool AppendBytes(TextStream& stream, const uint8_t* bytes, size_t count) {
@@ -47,13 +58,6 @@ bool AppendBytes(TextStream& stream, const uint8_t* bytes, size_t count) {
     stream.position = 0;
     if (!WriteBuffer(stream, kTextBufferSize)) return false;
   }
-}
-
-void WriteWaiting(TextStream& stream) {
-  const uint32_t waiting = stream.position;
-  if (waiting == 0) return;
-  stream.position = 0;
-  WriteBuffer(stream, waiting);
 }
 
 void PutBytes(TextStream& stream, const uint8_t* bytes, size_t count) {

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The program's own file where /proc/self/exe cannot be read: run in a
+chroot that has no /proc, the report still names the module and gives the
+address relative to it, and the language file beside the program is found.
+
+    program_file_test.py PROGRAM CZECH_DLL
+
+The chroot needs root or an unprivileged user namespace, and a statically
+linked program; without them the test prints SKIP and its reason.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = None
+CZECH_DLL = None
+
+
+def chroot_command(root):
+    """Named by their paths: the programs run with an environment of the
+    test's own, without PATH."""
+    chroot = shutil.which("chroot")
+    if chroot is None:
+        return None
+    if os.geteuid() == 0:
+        return [chroot, root]
+    unshare = shutil.which("unshare")
+    if unshare is None:
+        return None
+    return [unshare, "--user", "--map-root-user", chroot, root]
+
+
+class ProgramFileWithoutProc(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        shutil.copy(PROGRAM, os.path.join(self.root, "nejvetsi"))
+        self.chroot = chroot_command(self.root)
+        if self.chroot is None:
+            self.skipTest("no chroot: needs root or unshare")
+        probe = self.run_in_chroot({}, b"3 4.5\n\n")
+        if probe.returncode != 0:
+            self.skipTest("the program does not run in an empty chroot (not "
+                          "statically linked, or no user namespaces): %s"
+                          % probe.stderr.decode(errors="replace").strip())
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def run_in_chroot(self, environment, stdin):
+        return subprocess.run(self.chroot + ["/nejvetsi"], input=stdin,
+                              capture_output=True, env=environment,
+                              timeout=30)
+
+    def run_outside(self, environment, stdin):
+        return subprocess.run([os.path.join(self.root, "nejvetsi")],
+                              input=stdin, capture_output=True,
+                              env=environment, timeout=30)
+
+    def test_the_report_names_the_module_and_its_relative_address(self):
+        self.assertFalse(os.path.exists(os.path.join(self.root, "proc")))
+        inside = self.run_in_chroot({"LC_ALL": "C"}, b"abc 1e400\n")
+        outside = self.run_outside({"LC_ALL": "C"}, b"abc 1e400\n")
+        self.assertEqual(inside.returncode, 1)
+        self.assertRegex(inside.stderr,
+                         rb"^Exception EInOutError in module nejvetsi at "
+                         rb"[0-9A-F]+\.\r\n")
+        # The same binary: the same module-relative address as where /proc
+        # tells the program's file.
+        self.assertEqual(inside.stderr, outside.stderr)
+        self.assertEqual(inside.stdout, outside.stdout)
+
+    def test_the_language_file_beside_the_program_is_found(self):
+        if not os.path.exists(CZECH_DLL):
+            self.skipTest("no resource DLL built (mingw-w64 binutils missing)")
+        shutil.copy(CZECH_DLL, os.path.join(self.root, "nejvetsi.CSY"))
+        result = self.run_in_chroot({"LC_ALL": "cs_CZ.UTF-8"}, b"abc 4\n")
+        self.assertEqual(result.stdout,
+                         "Zadej 2 cisla: EInOutError: Neplatný číselný "
+                         "vstup\r\n".encode("utf-8"))
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    CZECH_DLL = sys.argv.pop(1)
+    unittest.main(verbosity=2)
