@@ -4,6 +4,7 @@
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/message_texts.h"
+#include "runtime/resource_module.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -91,6 +92,10 @@ int32_t RunErrorCode(int kind) {
 }
 
 void LoadRunErrorMessages() {
+  // The resource module is looked up here, once for the run. Without a
+  // language file every text is the program's own, a view of data that lasts
+  // the run: there is nothing to keep, and a text is looked up when shown.
+  if (!LanguageFileLoaded()) return;
   for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
     LoadResStringView(kRunErrorRows[kind].text_id);
   }

@@ -54,9 +54,10 @@ const ClassInfo& RunErrorClass(int kind);
 // system exception gives, 255.
 int32_t RunErrorCode(int kind);
 
-// Start-up: looks up the messages of kinds 1 to 26 and of the I/O codes, so
-// that a language file's texts are kept now, while there is memory; each
-// later lookup finds its text kept (or built in) and needs none.
+// Start-up: looks the resource module up and, when a language file is in
+// use, the messages of kinds 1 to 26 and of the I/O codes, so that the
+// file's texts are kept now, while there is memory; each later lookup finds
+// its text kept (or built in) and needs none.
 void LoadRunErrorMessages();
 
 // The message of kind 1 to 26, unformatted.
