@@ -1,5 +1,7 @@
 #include "runtime/run_errors.h"
 
+#include <new>
+
 #include "platform/process_exit.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
@@ -12,15 +14,15 @@ namespace {
 constexpr int32_t kNoRunErrorCode = 255;
 
 template <class E>
-Exception* New(std::u16string message) {
-  return new E(std::move(message));
+Exception* New(LastingText message) {
+  return new E(message);
 }
 
 struct RunErrorRow {
   const ClassInfo* cls;
-  Exception* (*make)(std::u16string message);  // kinds 3 to 26
-  uint16_t text_id;                            // 0: by the I/O code
-  int32_t run_error_code;                      // -1: from IoStatus
+  Exception* (*make)(LastingText message);  // kinds 3 to 26
+  uint16_t text_id;                         // 0: by the I/O code
+  int32_t run_error_code;                   // -1: from IoStatus
 };
 
 // Indexed by kind. Kinds 0 to 2 are the I/O check and the two objects made in
@@ -61,10 +63,20 @@ const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
      kTextNoMonitorSupport, 236},
 };
 
+// The objects made in advance live here rather than on the heap: making them
+// allocates nothing, and they need no memory when memory has run out.
+alignas(EOutOfMemory) unsigned char out_of_memory_storage[sizeof(EOutOfMemory)];
+alignas(EInvalidPointer) unsigned char
+    invalid_pointer_storage[sizeof(EInvalidPointer)];
 EOutOfMemory* out_of_memory = nullptr;
 EInvalidPointer* invalid_pointer = nullptr;
 
 bool IsTableKind(int kind) { return kind >= 0 && kind < kRunErrorKindCount; }
+
+// The message of kind 1 to 26, as the text that lasts the run.
+LastingText MessageOf(int kind) {
+  return {LoadResStringView(kRunErrorRows[kind].text_id)};
+}
 
 [[noreturn]] void DefaultRunErrorFallback(int32_t exit_code, uintptr_t) {
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
@@ -104,14 +116,14 @@ void LoadRunErrorMessages() {
 
 std::u16string RunErrorMessage(int kind) {
   if (kind < 1 || kind >= kRunErrorKindCount) return std::u16string();
-  return std::u16string(LoadResStringView(kRunErrorRows[kind].text_id));
+  return std::u16string(MessageOf(kind).text);
 }
 
 Exception* MakeRunErrorObject(int kind) {
   if (kind < kRunErrorDivByZero || kind >= kRunErrorKindCount) {
     return MakeIoException();
   }
-  return kRunErrorRows[kind].make(RunErrorMessage(kind));
+  return kRunErrorRows[kind].make(MessageOf(kind));
 }
 
 void RaiseRunErrorObject(int kind, uintptr_t address) {
@@ -137,25 +149,25 @@ void RaiseRunError(int kind, uintptr_t address) {
 
 void MakeHeapExceptionObjects() {
   if (out_of_memory == nullptr) {
-    out_of_memory = new EOutOfMemory(RunErrorMessage(kRunErrorOutOfMemory));
+    out_of_memory = new (out_of_memory_storage)
+        EOutOfMemory(MessageOf(kRunErrorOutOfMemory));
     out_of_memory->SetAllowFree(false);
   }
   if (invalid_pointer == nullptr) {
-    invalid_pointer =
-        new EInvalidPointer(RunErrorMessage(kRunErrorInvalidPointer));
+    invalid_pointer = new (invalid_pointer_storage)
+        EInvalidPointer(MessageOf(kRunErrorInvalidPointer));
     invalid_pointer->SetAllowFree(false);
   }
 }
 
 void FreeHeapExceptionObjects() {
+  // Ended in place: they were never on the heap.
   if (out_of_memory != nullptr) {
-    out_of_memory->SetAllowFree(true);
-    FreeObject(out_of_memory);
+    out_of_memory->~EOutOfMemory();
     out_of_memory = nullptr;
   }
   if (invalid_pointer != nullptr) {
-    invalid_pointer->SetAllowFree(true);
-    FreeObject(invalid_pointer);
+    invalid_pointer->~EInvalidPointer();
     invalid_pointer = nullptr;
   }
 }
