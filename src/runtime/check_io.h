@@ -3,11 +3,20 @@
 #ifndef NEJVETSI_RUNTIME_CHECK_IO_H_
 #define NEJVETSI_RUNTIME_CHECK_IO_H_
 
+#include "runtime/io_status.h"
+#include "runtime/run_errors.h"
+
 namespace nejvetsi::runtime {
 
 // Ends an I/O statement: with a code pending, run-time error 0 at the code
-// address right after this call; otherwise nothing. Leaves IoStatus alone.
-[[gnu::noinline]] void CheckIo();
+// address right after the call that raises it, in the statement's own code;
+// otherwise nothing. Leaves IoStatus alone. Inline, so that the statement's
+// frame is the raise's only one but the raise's own.
+inline void CheckIo() {
+  if (IoStatus != 0) [[unlikely]] {
+    RaiseIoErrorAfterCall();
+  }
+}
 
 }  // namespace nejvetsi::runtime
 

@@ -177,7 +177,11 @@ struct RaisedException {
 };
 
 // Raises object with raise_address as its RaiseAddress.
-[[noreturn]] void RaiseObject(TObject* object, uintptr_t raise_address);
+// Inline: the throw is then made in the raiser's own frame, and every frame
+// between a throw and its handler is searched and unwound, twice.
+[[noreturn]] inline void RaiseObject(TObject* object, uintptr_t raise_address) {
+  throw RaisedException{object, raise_address};
+}
 
 // Deletes object unless it may not be freed now (MayBeFreed). nullptr is
 // allowed.

@@ -82,6 +82,34 @@ LastingText MessageOf(int kind) {
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
+// The ErrorHook's work, taken in whole into the functions that raise: the
+// frames between a throw and its handler are each searched and unwound.
+[[noreturn, gnu::always_inline]] inline void RaiseErrorObject(
+    int kind, uintptr_t address) {
+  TObject* object = nullptr;
+  if (kind == kRunErrorOutOfMemory) {
+    object = out_of_memory;
+  } else if (kind == kRunErrorInvalidPointer) {
+    object = invalid_pointer;
+  } else {
+    object = MakeRunErrorObject(kind);
+  }
+  // Only a hook installed without the objects made in advance gets here
+  // with none: making one anew could need the very memory that ran out.
+  if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
+  RaiseObject(object, address);
+}
+
+// RaiseRunError's work, taken in whole the same way. The usual hook is
+// called directly, and so inline, with no frame of its own.
+[[noreturn, gnu::always_inline]] inline void RaiseThroughHook(
+    int kind, uintptr_t address) {
+  const ErrorHookFunction hook = ErrorHook;
+  if (hook == &RaiseRunErrorObject) RaiseErrorObject(kind, address);
+  if (hook != nullptr) hook(kind, address);
+  EndByRunErrorFallback(RunErrorCode(kind), address);
+}
+
 }  // namespace
 
 ErrorHookFunction ErrorHook = nullptr;
@@ -127,24 +155,15 @@ Exception* MakeRunErrorObject(int kind) {
 }
 
 void RaiseRunErrorObject(int kind, uintptr_t address) {
-  TObject* object = nullptr;
-  if (kind == kRunErrorOutOfMemory) {
-    object = out_of_memory;
-  } else if (kind == kRunErrorInvalidPointer) {
-    object = invalid_pointer;
-  } else {
-    object = MakeRunErrorObject(kind);
-  }
-  // Only a hook installed without the objects made in advance gets here
-  // with none: making one anew could need the very memory that ran out.
-  if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
-  RaiseObject(object, address);
+  RaiseErrorObject(kind, address);
 }
 
 void RaiseRunError(int kind, uintptr_t address) {
-  const ErrorHookFunction hook = ErrorHook;
-  if (hook != nullptr) hook(kind, address);
-  EndByRunErrorFallback(RunErrorCode(kind), address);
+  RaiseThroughHook(kind, address);
+}
+
+void RaiseIoErrorAfterCall() {
+  RaiseThroughHook(kRunErrorIo, NEJVETSI_RETURN_ADDRESS());
 }
 
 void MakeHeapExceptionObjects() {

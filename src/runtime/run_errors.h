@@ -92,6 +92,12 @@ extern RunErrorFallbackFunction RunErrorFallback;
 // where it happened.
 [[noreturn]] void RaiseRunError(int kind, uintptr_t address);
 
+// Run-time error 0, the I/O check's, at the code address right after the call
+// of this (CheckIo's raise). RaiseRunError and the usual ErrorHook are taken
+// into it in whole, so that the throw is made in this one frame: every frame
+// between a throw and its handler is searched and unwound, twice.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseIoErrorAfterCall();
+
 // The two objects of kinds 1 and 2, made once and raised again each time:
 // made (not freeable) by MakeHeapExceptionObjects, freed by
 // FreeHeapExceptionObjects. nullptr outside that span.
