@@ -117,6 +117,18 @@ size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
                       size_t capacity) {
   const size_t limit = length < capacity ? length : capacity;
   size_t i = 0;
+  // Eight units a step, tested together, while they are all ASCII; the
+  // compiler makes each step a few wide instructions.
+  constexpr size_t kStep = 8;
+  while (limit - i >= kStep) {
+    char16_t any = 0;
+    for (size_t k = 0; k < kStep; ++k) any |= text[i + k];
+    if (any >= 0x80) break;
+    for (size_t k = 0; k < kStep; ++k) {
+      out[i + k] = static_cast<uint8_t>(text[i + k]);
+    }
+    i += kStep;
+  }
   for (; i < limit && text[i] < 0x80; ++i) {
     out[i] = static_cast<uint8_t>(text[i]);
   }
