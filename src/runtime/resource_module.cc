@@ -24,15 +24,17 @@ struct ResourceModule {
 
 
 
-constexpr PathChar kSeparators[] = {PathChar('/'), PathChar('\\'), PathChar(0)};
-
 // The program's path up to and with the "." that starts its extension, or
 // nothing when the file name has none. Only the file name is searched, after
 // the last '/' or '\\', so a dot in a folder name never counts and every
 // candidate lies in the program's own folder.
 std::basic_string_view<PathChar> StemWithDot(const Path& program) {
-  size_t name = program.find_last_of(kSeparators);
-  name = name == Path::npos ? 0 : name + 1;
+  // A plain loop: find_last_of asks memchr about each character in turn.
+  size_t name = program.size();
+  while (name > 0 && program[name - 1] != PathChar('/') &&
+         program[name - 1] != PathChar('\\')) {
+    --name;
+  }
   size_t dot = program.rfind(PathChar('.'));
   if (dot == Path::npos || dot < name) return {};
   return std::basic_string_view<PathChar>(program).substr(0, dot + 1);

@@ -32,7 +32,10 @@ bool WriteBuffer(TextStream& stream, uint32_t count) {
 }  // namespace
 
 bool AppendBytes(TextStream& stream, const uint8_t* bytes, size_t count) {
-  if (!EnsureOutput(stream)) return false;
+  // Only the first write to a stream opens it.
+  if (stream.mode != StreamMode::kOutput && !EnsureOutput(stream)) {
+    return false;
+  }
   for (;;) {
     const size_t free = kTextBufferSize - stream.position;
     if (free > count) {
