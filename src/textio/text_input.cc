@@ -69,7 +69,7 @@ uint32_t PassBlanks(const uint8_t* buffer, uint32_t position, uint32_t end) {
 
 }  // namespace
 
-NextByteResult NextByte(TextStream& stream) {
+NextByteResult internal::NextByteFromSystem(TextStream& stream) {
   if (!EnsureInput(stream)) return kEndOfInput;
   if (stream.position >= stream.end && !Refill(stream)) return kEndOfInput;
   const uint8_t byte = stream.buffer[stream.position];
