@@ -179,8 +179,8 @@ struct RaisedException {
 // Raises object with raise_address as its RaiseAddress.
 // Inline: the throw is then made in the raiser's own frame, and every frame
 // between a throw and its handler is searched and unwound, twice.
-[[noreturn, gnu::always_inline]] inline void RaiseObject(TObject* object,
-                                                     uintptr_t raise_address) {
+[[noreturn, gnu::always_inline]] inline void RaiseObject(
+    TObject* object, uintptr_t raise_address) {
   throw RaisedException{object, raise_address};
 }
 

@@ -22,8 +22,6 @@ struct ResourceModule {
   std::map<uint16_t, std::u16string> kept_texts;
 };
 
-
-
 // The program's path up to and with the "." that starts its extension, or
 // nothing when the file name has none. Only the file name is searched, after
 // the last '/' or '\\', so a dot in a folder name never counts and every

@@ -65,9 +65,12 @@ const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
 
 // The objects made in advance live here rather than on the heap: making them
 // allocates nothing, and they need no memory when memory has run out.
-alignas(EOutOfMemory) unsigned char out_of_memory_storage[sizeof(EOutOfMemory)];
-alignas(EInvalidPointer) unsigned char
-    invalid_pointer_storage[sizeof(EInvalidPointer)];
+template <class T>
+struct StorageFor {
+  alignas(T) unsigned char bytes[sizeof(T)];
+};
+StorageFor<EOutOfMemory> out_of_memory_storage;
+StorageFor<EInvalidPointer> invalid_pointer_storage;
 EOutOfMemory* out_of_memory = nullptr;
 EInvalidPointer* invalid_pointer = nullptr;
 
@@ -168,12 +171,12 @@ void RaiseIoErrorAfterCall() {
 
 void MakeHeapExceptionObjects() {
   if (out_of_memory == nullptr) {
-    out_of_memory = new (out_of_memory_storage)
+    out_of_memory = new (out_of_memory_storage.bytes)
         EOutOfMemory(MessageOf(kRunErrorOutOfMemory));
     out_of_memory->SetAllowFree(false);
   }
   if (invalid_pointer == nullptr) {
-    invalid_pointer = new (invalid_pointer_storage)
+    invalid_pointer = new (invalid_pointer_storage.bytes)
         EInvalidPointer(MessageOf(kRunErrorInvalidPointer));
     invalid_pointer->SetAllowFree(false);
   }

@@ -153,8 +153,8 @@ TEST_F(TextInputTest, SkipBlanksStopsAtTheFirstOtherByteWhereverItIs) {
   }
   // Just above the blanks, the top of ASCII, and bytes whose top bit or a
   // carry out of the byte would show in a word-wide test.
-  const std::string stops = {'\x21', '\x7F', '\x80', '\xA1', '\xE0', '\xFF',
-                             'x'};
+  const std::string stops = {'\x21', '\x7F', '\x80', '\xA1',
+                             '\xE0', '\xFF', 'x'};
   std::string input;
   std::string expected;
   size_t next_blank = 0;
@@ -170,7 +170,9 @@ TEST_F(TextInputTest, SkipBlanksStopsAtTheFirstOtherByteWhereverItIs) {
   input += std::string(20, ' ') + "\x1A";
   console_.QueueInput(input);
   std::string stopped_at;
-  while (!SkipBlanks(ConsoleIn)) stopped_at += static_cast<char>(NextByte(ConsoleIn).byte);
+  while (!SkipBlanks(ConsoleIn)) {
+    stopped_at += static_cast<char>(NextByte(ConsoleIn).byte);
+  }
   EXPECT_EQ(stopped_at, expected);
   // The ^Z stays where it is.
   EXPECT_EQ(ConsoleIn.buffer[ConsoleIn.position], kEndOfInputMark);
