@@ -10,8 +10,9 @@ namespace nejvetsi::runtime {
 
 // Ends an I/O statement: with a code pending, run-time error 0 at the code
 // address right after the call that raises it, in the statement's own code;
-// otherwise nothing. Leaves IoStatus alone. Inline, so that the statement's
-// frame is the raise's only one but the raise's own.
+// otherwise nothing. Leaves IoStatus alone. Inline, so that between the
+// statement's frame and the throw there is only the raise's own frame: the
+// unwinder searches and unwinds each frame on the way, twice.
 inline void CheckIo() {
   if (IoStatus != 0) [[unlikely]] {
     RaiseIoErrorAfterCall();
