@@ -27,14 +27,15 @@ struct ResourceModule {
 // the last '/' or '\\', so a dot in a folder name never counts and every
 // candidate lies in the program's own folder.
 std::basic_string_view<PathChar> StemWithDot(const Path& program) {
-  // A plain loop: find_last_of asks memchr about each character in turn.
-  size_t name = program.size();
-  while (name > 0 && program[name - 1] != PathChar('/') &&
-         program[name - 1] != PathChar('\\')) {
-    --name;
+  // One walk back through the file name: find_last_of would ask memchr
+  // about each character in turn, and rfind would go on into the folders.
+  size_t dot = Path::npos;
+  for (size_t i = program.size(); i > 0; --i) {
+    const PathChar c = program[i - 1];
+    if (c == PathChar('/') || c == PathChar('\\')) break;
+    if (c == PathChar('.') && dot == Path::npos) dot = i - 1;
   }
-  size_t dot = program.rfind(PathChar('.'));
-  if (dot == Path::npos || dot < name) return {};
+  if (dot == Path::npos) return {};
   return std::basic_string_view<PathChar>(program).substr(0, dot + 1);
 }
 
