@@ -110,6 +110,8 @@ uint32_t AnsiCodePage() {
 
 uint32_t OemCodePage() { return AnsiCodePage(); }
 
+namespace {
+
 // Copies the plain ASCII at the start of text, one byte a unit, and returns
 // how many units it copied: the program's own texts are all of it, and in
 // UTF-8 and ASCII each is its own byte.
@@ -135,30 +137,39 @@ size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
   return i;
 }
 
+// The whole conversion, for text that does not start with plain ASCII in
+// UTF-8 or ASCII. Kept out of line, so that the usual call, all ASCII, saves
+// and restores nothing it does not use.
+[[gnu::noinline]] size_t ConvertGenerally(uint32_t code_page,
+                                          const char16_t* text, size_t length,
+                                          uint8_t* out, size_t capacity) {
+  if (code_page == kCodePageUtf8) return ToUtf8(text, length, out, capacity);
+  if (code_page != kCodePageAscii) {
+    size_t written;
+    if (posix::IconvToCodePage(code_page, text, length, out, capacity,
+                               &written)) {
+      return written;
+    }
+  }
+  // ASCII, and any code page iconv does not know: plain ASCII is the part
+  // every code page shares.
+  return ToAscii(text, length, out, capacity);
+}
+
+}  // namespace
+
 size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                       uint8_t* out, size_t capacity) {
+  size_t ascii = 0;
   if (code_page == kCodePageUtf8 || code_page == kCodePageAscii) {
-    const size_t ascii = CopyAsciiStart(text, length, out, capacity);
+    ascii = CopyAsciiStart(text, length, out, capacity);
     if (ascii == length || ascii == capacity) return ascii;
-    // A character that is not ASCII, with room left: the rest goes the
-    // general way. An ASCII unit is never half of a surrogate pair.
-    text += ascii;
-    length -= ascii;
-    out += ascii;
-    capacity -= ascii;
-    const size_t rest = code_page == kCodePageUtf8
-                            ? ToUtf8(text, length, out, capacity)
-                            : ToAscii(text, length, out, capacity);
-    return ascii + rest;
   }
-  size_t written;
-  if (posix::IconvToCodePage(code_page, text, length, out, capacity,
-                             &written)) {
-    return written;
-  }
-  // A code page iconv does not know: plain ASCII is the part every code page
-  // shares.
-  return ToAscii(text, length, out, capacity);
+  // The rest: from the first character that is not ASCII, with room left,
+  // or the whole text in another code page. An ASCII unit is never half of a
+  // surrogate pair.
+  return ascii + ConvertGenerally(code_page, text + ascii, length - ascii,
+                                  out + ascii, capacity - ascii);
 }
 
 }  // namespace nejvetsi::platform
