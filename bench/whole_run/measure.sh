@@ -1,29 +1,92 @@
 #!/usr/bin/env bash
-# Counts the instructions of one whole normal run (3 4.5, two line ends, from
-# a file, output to a file) with callgrind, for the program and for the C
-# yardsticks beside this script. Instruction counts, unlike wall time, are the
-# same on every run of the same binary and input.
+# Counts the instructions of whole runs with callgrind, for the program and
+# for the C yardsticks beside this script, and prints them as one table.
+# Instruction counts, unlike wall time, are the same on every run of the same
+# binary and input, provided two things hold:
+#
+# - the environment: the C library's start-up walks every environment
+#   variable (several hundred instructions each), so each run gets the same
+#   small one;
+# - the program's path: the program looks for its language file beside
+#   itself, so the length of its path reaches the count; every subject is
+#   copied into the same folder and run from there.
 #
 #   bench/whole_run/measure.sh [path/to/nejvetsi]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../../build/release/nejvetsi}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+program=$(realpath "${1:-$here/../../build/release/nejvetsi}")
 
-gcc -O2 "$here/dialogue_scanf.c" -o "$work/c_scanf_dynamic"
-gcc -O2 -static "$here/dialogue_scanf.c" -o "$work/c_scanf_static"
-gcc -O2 -static "$here/nothing.c" -o "$work/c_nothing_static"
-printf '3 4.5\n\n' >"$work/input"
+# The one folder every subject runs from. Runs of this script on the same
+# machine take turns.
+runs=/tmp/nejvetsi-whole-run
+exec 9>"$runs.lock"
+flock 9
+rm -rf "$runs"
+mkdir -p "$runs"
+trap 'rm -rf "$runs"' EXIT
 
+gcc -O2 "$here/nothing.c" -static -o "$runs/c_nothing_static"
+gcc -O2 "$here/dialogue_scanf.c" -static -o "$runs/c_scanf_static"
+gcc -O2 "$here/dialogue_scanf.c" -o "$runs/c_scanf_dynamic"
+cp "$program" "$runs/nejvetsi"
+
+printf '3 4.5\n\n' >"$runs/normal"
+printf 'abc\n\n' >"$runs/error"
+printf '1e400 2\n\n' >"$runs/overflow"
+# 1 MiB of blanks and line ends (lines of 61 spaces, a tab and CR LF), then
+# the normal input.
+blank_bytes=1048576
+{
+  line="$(printf '%61s' '')"$'\t\r\n'
+  for ((i = 0; i < blank_bytes / 64; ++i)); do printf '%s' "$line"; done
+  cat "$runs/normal"
+} >"$runs/blanks"
+[[ $(stat -c %s "$runs/blanks") -eq $((blank_bytes + 7)) ]]
+
+# count subject input: the instructions of one run.
 count() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
-    <"$work/input" >"$work/output" 2>"$work/log" || true
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
+  env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin \
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$runs/$1" \
+    <"$runs/$2" >"$runs/output" 2>"$runs/log" || true
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$runs/log"
 }
 
-printf '%-28s %12s\n' "program" "instructions"
-for subject in "$program" "$work/c_scanf_dynamic" "$work/c_scanf_static" \
-               "$work/c_nothing_static"; do
-  printf '%-28s %12s\n' "$(basename "$subject")" "$(count "$subject")"
+# 1234567 -> 1,234,567
+commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+subjects=(c_nothing_static c_scanf_static c_scanf_dynamic nejvetsi)
+row() {  # row label cell...
+  printf '| %s |' "$1"
+  shift
+  for cell in "$@"; do printf ' %s |' "$cell"; done
+  printf '\n'
+}
+
+row "run" "C doing nothing, static (floor)" "C scanf/printf, static" \
+  "C scanf/printf, dynamic" "nejvetsi"
+row "---" "---:" "---:" "---:" "---:"
+declare -A normal
+per_byte=()
+for input in normal error overflow blanks; do
+  cells=()
+  for subject in "${subjects[@]}"; do
+    if [[ $subject == c_nothing_static && $input != normal ]]; then
+      cells+=("")
+      continue
+    fi
+    n=$(count "$subject" "$input")
+    [[ $input == normal ]] && normal[$subject]=$n
+    cells+=("$(commas "$n")")
+    [[ $input == blanks ]] &&
+      per_byte+=("$(awk -v a="$n" -v b="${normal[$subject]}" \
+        -v n="$blank_bytes" 'BEGIN { printf "%.2f", (a - b) / n }')")
+  done
+  case $input in
+    normal) label='`3 4.5`' ;;
+    error) label='`abc` (malformed)' ;;
+    overflow) label='`1e400 2` (overflow)' ;;
+    blanks) label='1 MiB of blanks, then `3 4.5`' ;;
+  esac
+  row "$label" "${cells[@]}"
 done
+row "per byte of blanks" "" "${per_byte[@]}"

@@ -3,11 +3,21 @@
 #ifndef NEJVETSI_RUNTIME_CHECK_IO_H_
 #define NEJVETSI_RUNTIME_CHECK_IO_H_
 
+#include "runtime/io_status.h"
+#include "runtime/run_errors.h"
+
 namespace nejvetsi::runtime {
 
 // Ends an I/O statement: with a code pending, run-time error 0 at the code
-// address right after this call; otherwise nothing. Leaves IoStatus alone.
-[[gnu::noinline]] void CheckIo();
+// address right after the call that raises it, in the statement's own code;
+// otherwise nothing. Leaves IoStatus alone. Inline, so that between the
+// statement's frame and the throw there is only the raise's own frame: the
+// unwinder searches and unwinds each frame on the way, twice.
+inline void CheckIo() {
+  if (IoStatus != 0) [[unlikely]] {
+    RaiseIoErrorAfterCall();
+  }
+}
 
 }  // namespace nejvetsi::runtime
 

@@ -15,10 +15,6 @@ std::u16string TObject::ClassName() const {
   return std::u16string(name.begin(), name.end());
 }
 
-void RaiseObject(TObject* object, uintptr_t raise_address) {
-  throw RaisedException{object, raise_address};
-}
-
 void FreeObject(TObject* object) {
   if (object != nullptr && object->MayBeFreed()) delete object;
 }

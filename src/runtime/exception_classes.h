@@ -49,16 +49,31 @@ class TObject {
   virtual bool MayBeFreed() const { return true; }
 };
 
+// A message text that lasts the whole run: the program's own texts and the
+// language file's kept ones (LoadResStringView), and parts of them. An object
+// made with one refers to it instead of holding a copy, so making it
+// allocates no text.
+struct LastingText {
+  std::u16string_view text;
+};
+
 class Exception : public TObject {
  public:
   static constexpr ClassInfo kClass{"Exception", &TObject::kClass};
 
-  explicit Exception(std::u16string message) : message_(std::move(message)) {}
+  explicit Exception(std::u16string message)
+      : owned_message_(std::move(message)), message_(owned_message_) {}
+  explicit Exception(LastingText message) : message_(message.text) {}
+  // The message may be a view of the object's own copy.
+  Exception(const Exception&) = delete;
+  Exception& operator=(const Exception&) = delete;
+
   const ClassInfo& ClassType() const override { return kClass; }
-  const std::u16string& Message() const { return message_; }
+  std::u16string_view Message() const { return message_; }
 
  private:
-  std::u16string message_;
+  std::u16string owned_message_;
+  std::u16string_view message_;
 };
 
 // One class of the tree: its name, its base, nothing of its own.
@@ -91,6 +106,8 @@ class EInOutError : public Exception {
 
   EInOutError(std::u16string message, int32_t io_code)
       : Exception(std::move(message)), io_code_(io_code) {}
+  EInOutError(LastingText message, int32_t io_code)
+      : Exception(message), io_code_(io_code) {}
   const ClassInfo& ClassType() const override { return kClass; }
   int32_t IoCode() const { return io_code_; }
 
@@ -160,7 +177,12 @@ struct RaisedException {
 };
 
 // Raises object with raise_address as its RaiseAddress.
-[[noreturn]] void RaiseObject(TObject* object, uintptr_t raise_address);
+// Inline: the throw is then made in the raiser's own frame, and every frame
+// between a throw and its handler is searched and unwound, twice.
+[[noreturn, gnu::always_inline]] inline void RaiseObject(
+    TObject* object, uintptr_t raise_address) {
+  throw RaisedException{object, raise_address};
+}
 
 // Deletes object unless it may not be freed now (MayBeFreed). nullptr is
 // allowed.

@@ -44,6 +44,14 @@ std::u16string_view RowMessage(int row) {
   return text;
 }
 
+// The row of the table for code, -1 when none has it.
+int RowOf(int32_t code) {
+  for (int row = 0; row < kIoErrorRowCount; ++row) {
+    if (kIoErrorRows[row].code == code) return row;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void LoadIoErrorMessages() {
@@ -51,15 +59,17 @@ void LoadIoErrorMessages() {
 }
 
 std::u16string IoErrorMessage(int32_t code) {
-  for (int row = 0; row < kIoErrorRowCount; ++row) {
-    if (kIoErrorRows[row].code == code) return std::u16string(RowMessage(row));
-  }
+  const int row = RowOf(code);
+  if (row >= 0) return std::u16string(RowMessage(row));
   return FormatText(LoadResString(kTextIoError), {FormatArg::Integer(code)});
 }
 
 EInOutError* MakeIoException() {
   const int32_t code = IoStatus;
   IoStatus = 0;
+  // A row's message is a lasting text, referred to rather than copied.
+  const int row = RowOf(code);
+  if (row >= 0) return new EInOutError(LastingText{RowMessage(row)}, code);
   return new EInOutError(IoErrorMessage(code), code);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/message_texts.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 #include "runtime/resource_module.h"
@@ -57,14 +58,35 @@ constexpr MessageText kMessageTexts[] = {
     {65535, u"Invalid pointer operation"},
 };
 
+// The ids lie close together at the top of the 16-bit range, so a text is
+// found by one index: for each id from the first on, one more than its row
+// (0 for an id without a text), made from the table when compiling.
+constexpr uint16_t kFirstId = kMessageTexts[0].id;
+constexpr size_t kRowCount = std::size(kMessageTexts);
+static_assert(kRowCount < 255, "a row number fits a byte");
+
+constexpr bool IdsAscend() {
+  for (size_t row = 1; row < kRowCount; ++row) {
+    if (kMessageTexts[row - 1].id >= kMessageTexts[row].id) return false;
+  }
+  return true;
+}
+static_assert(IdsAscend(), "the table is ordered by id, each id once");
+
+constexpr std::array<uint8_t, 0x10000 - kFirstId> kRowOfId = [] {
+  std::array<uint8_t, 0x10000 - kFirstId> rows{};
+  for (size_t row = 0; row < kRowCount; ++row) {
+    rows[kMessageTexts[row].id - kFirstId] = static_cast<uint8_t>(row + 1);
+  }
+  return rows;
+}();
+
 }  // namespace
 
 std::u16string_view BuiltInText(uint16_t id) {
-  const MessageText* const end = std::end(kMessageTexts);
-  const MessageText* entry = std::lower_bound(
-      std::begin(kMessageTexts), end, id,
-      [](const MessageText& row, uint16_t wanted) { return row.id < wanted; });
-  return entry != end && entry->id == id ? entry->text : std::u16string_view();
+  if (id < kFirstId) return {};
+  const uint8_t row = kRowOfId[id - kFirstId];
+  return row != 0 ? kMessageTexts[row - 1].text : std::u16string_view();
 }
 
 std::u16string_view LoadResStringView(uint16_t id) {

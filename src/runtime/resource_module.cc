@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -19,13 +20,6 @@ struct ResourceModule {
   // The texts handed out as views, each kept once; they outlive the file.
   std::map<uint16_t, std::u16string> kept_texts;
 };
-
-// Never destroyed, so no lookup made while the process ends can meet it gone;
-// FreeResourceModule frees the file itself.
-ResourceModule& Module() {
-  static auto* module = new ResourceModule;
-  return *module;
-}
 
 // The extensions to try, in order, each tried once: the suffix setting, the
 // language abbreviation, its first two letters.
@@ -56,6 +50,23 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
   return nullptr;
 }
 
+// Never destroyed, so no lookup made while the process ends can meet it gone;
+// FreeResourceModule frees the file itself. Made in place, allocating
+// nothing: when an allocation of the first lookup fails, the process ends and
+// its shut-down frees the module, which must then find the module made, not
+// its making still under way.
+ResourceModule& Module() {
+  alignas(ResourceModule) static unsigned char storage[sizeof(ResourceModule)];
+  static ResourceModule* const module = new (storage) ResourceModule;
+  return *module;
+}
+
+void LookUpOnce(ResourceModule& module) {
+  if (module.looked_up) return;
+  module.looked_up = true;
+  module.language_file = FindLanguageFile();
+}
+
 }  // namespace
 
 // A text that the loaded file lacks (or holds empty: a string table cannot
@@ -63,10 +74,7 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
 // so a partly translated file never blanks a message.
 bool LookUpLanguageText(uint16_t id, std::u16string* text) {
   ResourceModule& module = Module();
-  if (!module.looked_up) {
-    module.looked_up = true;
-    module.language_file = FindLanguageFile();
-  }
+  LookUpOnce(module);
   std::u16string_view found;
   if (module.language_file == nullptr ||
       !module.language_file->FindString(id, &found)) {
@@ -88,6 +96,12 @@ bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
   if (!LookUpLanguageText(id, &found)) return false;
   *text = module.kept_texts.emplace(id, std::move(found)).first->second;
   return true;
+}
+
+bool LanguageFileLoaded() {
+  ResourceModule& module = Module();
+  LookUpOnce(module);
+  return module.language_file != nullptr;
 }
 
 void FreeResourceModule() {

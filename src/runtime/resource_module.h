@@ -18,6 +18,10 @@ bool LookUpLanguageText(uint16_t id, std::u16string* text);
 // found is kept once, so the messages read at start-up cost no copy each.
 bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text);
 
+// Whether a language file is in use, looking the module up first if no
+// lookup has yet. Until shut-down frees it, a file found stays in use.
+bool LanguageFileLoaded();
+
 // Shut-down: frees a loaded language file. Later lookups find none.
 void FreeResourceModule();
 

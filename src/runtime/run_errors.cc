@@ -1,9 +1,12 @@
 #include "runtime/run_errors.h"
 
+#include <new>
+
 #include "platform/process_exit.h"
 #include "runtime/io_errors.h"
 #include "runtime/io_status.h"
 #include "runtime/message_texts.h"
+#include "runtime/resource_module.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -11,15 +14,15 @@ namespace {
 constexpr int32_t kNoRunErrorCode = 255;
 
 template <class E>
-Exception* New(std::u16string message) {
-  return new E(std::move(message));
+Exception* New(LastingText message) {
+  return new E(message);
 }
 
 struct RunErrorRow {
   const ClassInfo* cls;
-  Exception* (*make)(std::u16string message);  // kinds 3 to 26
-  uint16_t text_id;                            // 0: by the I/O code
-  int32_t run_error_code;                      // -1: from IoStatus
+  Exception* (*make)(LastingText message);  // kinds 3 to 26
+  uint16_t text_id;                         // 0: by the I/O code
+  int32_t run_error_code;                   // -1: from IoStatus
 };
 
 // Indexed by kind. Kinds 0 to 2 are the I/O check and the two objects made in
@@ -60,13 +63,54 @@ const RunErrorRow kRunErrorRows[kRunErrorKindCount] = {
      kTextNoMonitorSupport, 236},
 };
 
+// The objects made in advance live here rather than on the heap: making them
+// allocates nothing, and they need no memory when memory has run out.
+template <class T>
+struct StorageFor {
+  alignas(T) unsigned char bytes[sizeof(T)];
+};
+StorageFor<EOutOfMemory> out_of_memory_storage;
+StorageFor<EInvalidPointer> invalid_pointer_storage;
 EOutOfMemory* out_of_memory = nullptr;
 EInvalidPointer* invalid_pointer = nullptr;
 
 bool IsTableKind(int kind) { return kind >= 0 && kind < kRunErrorKindCount; }
 
+// The message of kind 1 to 26, as the text that lasts the run.
+LastingText MessageOf(int kind) {
+  return {LoadResStringView(kRunErrorRows[kind].text_id)};
+}
+
 [[noreturn]] void DefaultRunErrorFallback(int32_t exit_code, uintptr_t) {
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
+}
+
+// The ErrorHook's work, taken in whole into the functions that raise: the
+// frames between a throw and its handler are each searched and unwound.
+[[noreturn, gnu::always_inline]] inline void RaiseErrorObject(
+    int kind, uintptr_t address) {
+  TObject* object = nullptr;
+  if (kind == kRunErrorOutOfMemory) {
+    object = out_of_memory;
+  } else if (kind == kRunErrorInvalidPointer) {
+    object = invalid_pointer;
+  } else {
+    object = MakeRunErrorObject(kind);
+  }
+  // Only a hook installed without the objects made in advance gets here
+  // with none: making one anew could need the very memory that ran out.
+  if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
+  RaiseObject(object, address);
+}
+
+// RaiseRunError's work, taken in whole the same way. The usual hook is
+// called directly, and so inline, with no frame of its own.
+[[noreturn, gnu::always_inline]] inline void RaiseThroughHook(
+    int kind, uintptr_t address) {
+  const ErrorHookFunction hook = ErrorHook;
+  if (hook == &RaiseRunErrorObject) RaiseErrorObject(kind, address);
+  if (hook != nullptr) hook(kind, address);
+  EndByRunErrorFallback(RunErrorCode(kind), address);
 }
 
 }  // namespace
@@ -91,6 +135,10 @@ int32_t RunErrorCode(int kind) {
 }
 
 void LoadRunErrorMessages() {
+  // The resource module is looked up here, once for the run. Without a
+  // language file every text is the program's own, a view of data that lasts
+  // the run: there is nothing to keep, and a text is looked up when shown.
+  if (!LanguageFileLoaded()) return;
   for (int kind = 1; kind < kRunErrorKindCount; ++kind) {
     LoadResStringView(kRunErrorRows[kind].text_id);
   }
@@ -99,58 +147,49 @@ void LoadRunErrorMessages() {
 
 std::u16string RunErrorMessage(int kind) {
   if (kind < 1 || kind >= kRunErrorKindCount) return std::u16string();
-  return std::u16string(LoadResStringView(kRunErrorRows[kind].text_id));
+  return std::u16string(MessageOf(kind).text);
 }
 
 Exception* MakeRunErrorObject(int kind) {
   if (kind < kRunErrorDivByZero || kind >= kRunErrorKindCount) {
     return MakeIoException();
   }
-  return kRunErrorRows[kind].make(RunErrorMessage(kind));
+  return kRunErrorRows[kind].make(MessageOf(kind));
 }
 
 void RaiseRunErrorObject(int kind, uintptr_t address) {
-  TObject* object = nullptr;
-  if (kind == kRunErrorOutOfMemory) {
-    object = out_of_memory;
-  } else if (kind == kRunErrorInvalidPointer) {
-    object = invalid_pointer;
-  } else {
-    object = MakeRunErrorObject(kind);
-  }
-  // Only a hook installed without the objects made in advance gets here
-  // with none: making one anew could need the very memory that ran out.
-  if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
-  RaiseObject(object, address);
+  RaiseErrorObject(kind, address);
 }
 
 void RaiseRunError(int kind, uintptr_t address) {
-  const ErrorHookFunction hook = ErrorHook;
-  if (hook != nullptr) hook(kind, address);
-  EndByRunErrorFallback(RunErrorCode(kind), address);
+  RaiseThroughHook(kind, address);
+}
+
+void RaiseIoErrorAfterCall() {
+  RaiseThroughHook(kRunErrorIo, NEJVETSI_RETURN_ADDRESS());
 }
 
 void MakeHeapExceptionObjects() {
   if (out_of_memory == nullptr) {
-    out_of_memory = new EOutOfMemory(RunErrorMessage(kRunErrorOutOfMemory));
+    out_of_memory = new (out_of_memory_storage.bytes)
+        EOutOfMemory(MessageOf(kRunErrorOutOfMemory));
     out_of_memory->SetAllowFree(false);
   }
   if (invalid_pointer == nullptr) {
-    invalid_pointer =
-        new EInvalidPointer(RunErrorMessage(kRunErrorInvalidPointer));
+    invalid_pointer = new (invalid_pointer_storage.bytes)
+        EInvalidPointer(MessageOf(kRunErrorInvalidPointer));
     invalid_pointer->SetAllowFree(false);
   }
 }
 
 void FreeHeapExceptionObjects() {
+  // Ended in place: they were never on the heap.
   if (out_of_memory != nullptr) {
-    out_of_memory->SetAllowFree(true);
-    FreeObject(out_of_memory);
+    out_of_memory->~EOutOfMemory();
     out_of_memory = nullptr;
   }
   if (invalid_pointer != nullptr) {
-    invalid_pointer->SetAllowFree(true);
-    FreeObject(invalid_pointer);
+    invalid_pointer->~EInvalidPointer();
     invalid_pointer = nullptr;
   }
 }

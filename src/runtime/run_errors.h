@@ -54,9 +54,10 @@ const ClassInfo& RunErrorClass(int kind);
 // system exception gives, 255.
 int32_t RunErrorCode(int kind);
 
-// Start-up: looks up the messages of kinds 1 to 26 and of the I/O codes, so
-// that a language file's texts are kept now, while there is memory; each
-// later lookup finds its text kept (or built in) and needs none.
+// Start-up: looks the resource module up and, when a language file is in
+// use, the messages of kinds 1 to 26 and of the I/O codes, so that the
+// file's texts are kept now, while there is memory; each later lookup finds
+// its text kept (or built in) and needs none.
 void LoadRunErrorMessages();
 
 // The message of kind 1 to 26, unformatted.
@@ -90,6 +91,12 @@ extern RunErrorFallbackFunction RunErrorFallback;
 // Raises run-time error kind at address, the code address that stands for
 // where it happened.
 [[noreturn]] void RaiseRunError(int kind, uintptr_t address);
+
+// Run-time error 0, the I/O check's, at the code address right after the call
+// of this (CheckIo's raise). RaiseRunError and the usual ErrorHook are taken
+// into it in whole, so that the throw is made in this one frame: every frame
+// between a throw and its handler is searched and unwound, twice.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseIoErrorAfterCall();
 
 // The two objects of kinds 1 and 2, made once and raised again each time:
 // made (not freeable) by MakeHeapExceptionObjects, freed by

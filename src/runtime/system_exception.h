@@ -30,8 +30,12 @@ class SystemExceptionSignal {
   ExceptionRecord record_;
 };
 
-// Raises the system exception described by record.
-[[noreturn]] void RaiseSystemException(const ExceptionRecord& record);
+// Raises the system exception described by record. Inline, as RaiseObject
+// is: the throw is made in the raiser's own frame.
+[[noreturn, gnu::always_inline]] inline void RaiseSystemException(
+    const ExceptionRecord& record) {
+  throw SystemExceptionSignal(record);
+}
 
 }  // namespace nejvetsi::runtime
 

@@ -43,7 +43,10 @@ void WriteWaiting(TextStream& stream) {
 }  // namespace
 
 bool AppendBytes(TextStream& stream, const uint8_t* bytes, size_t count) {
-  if (!EnsureOutput(stream)) return false;
+  // Only the first write to a stream opens it.
+  if (stream.mode != StreamMode::kOutput && !EnsureOutput(stream)) {
+    return false;
+  }
   for (;;) {
     const size_t free = kTextBufferSize - stream.position;
     if (free > count) {

@@ -1,4 +1,6 @@
 // Input: bytes as they come, the end of input, blanks and line ends.
+#include <cstring>
+
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
 #include "textio/stream_opening.h"
@@ -37,9 +39,37 @@ bool Refill(TextStream& stream) {
   return false;
 }
 
+// The position of the first byte from `position` on, before `end`, that is
+// not a blank or is the ^Z: `end` when there is none. Blanks are passed eight
+// at a time, so a long run of them (an indented file, blank lines) costs a
+// few instructions a byte; the bytewise loop finds the exact stop.
+uint32_t PassBlanks(const uint8_t* buffer, uint32_t position, uint32_t end) {
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  constexpr uint64_t kTopBits = kEachByte * 0x80;
+  while (end - position >= 8) {
+    uint64_t word;
+    std::memcpy(&word, buffer + position, sizeof word);
+    // A byte above 0x20 has its top bit set, or gets it by adding 0x5F. A
+    // carry out of a byte happens only from one that is itself above 0x20,
+    // so the test of the whole word is exact.
+    const uint64_t above_blank = (word + kEachByte * 0x5F) | word;
+    // A byte equal to the ^Z: the classic test for a zero byte after the
+    // exclusive or, exact for "is there one".
+    const uint64_t marks = word ^ (kEachByte * kEndOfInputMark);
+    const uint64_t mark_found = (marks - kEachByte) & ~marks;
+    if (((above_blank | mark_found) & kTopBits) != 0) break;
+    position += 8;
+  }
+  for (; position < end; ++position) {
+    const uint8_t byte = buffer[position];
+    if (!IsBlank(byte) || byte == kEndOfInputMark) break;
+  }
+  return position;
+}
+
 }  // namespace
 
-NextByteResult NextByte(TextStream& stream) {
+NextByteResult internal::NextByteFromSystem(TextStream& stream) {
   if (!EnsureInput(stream)) return kEndOfInput;
   if (stream.position >= stream.end && !Refill(stream)) return kEndOfInput;
   const uint8_t byte = stream.buffer[stream.position];
@@ -53,13 +83,16 @@ void UnreadByte(TextStream& stream) {
   if (stream.position > 0) --stream.position;
 }
 
+// The same as taking bytes with NextByte while they are blanks and putting
+// the first other one back, a buffer at a time.
 bool SkipBlanks(TextStream& stream) {
+  if (!EnsureInput(stream)) return true;
   for (;;) {
-    const NextByteResult next = NextByte(stream);
-    if (next.end_of_input) return true;
-    if (!IsBlank(next.byte)) {
-      UnreadByte(stream);
-      return false;
+    if (stream.position >= stream.end && !Refill(stream)) return true;
+    stream.position = PassBlanks(stream.buffer, stream.position, stream.end);
+    if (stream.position < stream.end) {
+      // The ^Z stays where it is, as NextByte leaves it.
+      return stream.buffer[stream.position] == kEndOfInputMark;
     }
   }
 }

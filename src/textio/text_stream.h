@@ -61,7 +61,23 @@ struct NextByteResult {
   uint8_t byte;  // 0x1A at the end of input
   bool end_of_input;
 };
-NextByteResult NextByte(TextStream& stream);
+namespace internal {
+NextByteResult NextByteFromSystem(TextStream& stream);
+}  // namespace internal
+
+// The next byte, and the end of input as a ^Z that stays. Inline for the
+// usual case, a byte waiting in an open stream's buffer; the rest (opening,
+// refilling, the end) is NextByteFromSystem's.
+inline NextByteResult NextByte(TextStream& stream) {
+  if (stream.mode == StreamMode::kInput && stream.position < stream.end) {
+    const uint8_t byte = stream.buffer[stream.position];
+    if (byte != kEndOfInputMark) {
+      ++stream.position;
+      return {byte, false};
+    }
+  }
+  return internal::NextByteFromSystem(stream);
+}
 void UnreadByte(TextStream& stream);
 bool SkipBlanks(TextStream& stream);  // true at the end of input
 void SkipLine(TextStream& stream);

@@ -1,6 +1,7 @@
 // Text output: UTF-16 text as bytes of the text code page, and line ends.
 #include "platform/code_page.h"
 #include "textio/output_buffer.h"
+#include "textio/stream_opening.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
@@ -14,12 +15,25 @@ constexpr size_t kPieceUnits = 128;
 }  // namespace
 
 TextStream& WriteText(TextStream& stream, std::u16string_view text) {
-  uint8_t bytes[kPieceUnits * platform::kMaxBytesPerUtf16Unit];
   // An empty text writes nothing but still opens the stream.
   if (text.empty()) {
     AppendBytes(stream, nullptr, 0);
     return stream;
   }
+  // The usual text goes straight into the buffer of an open stream: when
+  // even its longest conversion leaves room, it cannot fill the buffer, so
+  // nothing is handed to the system, as with AppendBytes.
+  if (stream.mode != StreamMode::kOutput && !EnsureOutput(stream)) {
+    return stream;
+  }
+  const size_t free = kTextBufferSize - stream.position;
+  if (text.size() < free / platform::kMaxBytesPerUtf16Unit) {
+    stream.position += static_cast<uint32_t>(platform::WideToCodePage(
+        TextCodePage, text.data(), text.size(), stream.buffer + stream.position,
+        text.size() * platform::kMaxBytesPerUtf16Unit));
+    return stream;
+  }
+  uint8_t bytes[kPieceUnits * platform::kMaxBytesPerUtf16Unit];
   while (!text.empty()) {
     size_t units = text.size() < kPieceUnits ? text.size() : kPieceUnits;
     // A surrogate pair stays in one piece.

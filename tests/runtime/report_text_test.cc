@@ -14,6 +14,7 @@
 #include "runtime/exception_classes.h"
 #include "runtime/exception_report_text.h"
 #include "runtime/memory.h"
+#include "runtime/message_texts.h"
 #include "runtime/text_format.h"
 #include "support/exception_text.h"
 
@@ -153,6 +154,26 @@ TEST(TextFormatTest, FixedBufferCutsTheText) {
   char16_t buffer[4];
   EXPECT_EQ(FormatTextTo(u"ab%s", {FormatArg::Text(u"cdef")}, buffer, 4), 4u);
   EXPECT_EQ(std::u16string(buffer, 4), u"abcd");
+}
+
+// The program's own texts by id: the first and last ids, one between, and
+// ids in and around the range that have none.
+TEST(BuiltInTextTest, FindsEveryIdItHasAndNoOther) {
+  const struct {
+    uint16_t id;
+    const char16_t* text;
+  } cases[] = {
+      {65441, u"Invalid file name - %s"},
+      {65527, u"Invalid numeric input"},
+      {65535, u"Invalid pointer operation"},
+      {0, u""},
+      {65440, u""},
+      {65496, u""},
+      {65512, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuiltInText(c.id), c.text) << c.id;
+  }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Unpaired surrogates, high or low, in the middle or at the end.
         Case{kCodePageUtf8, u"\xDC00\xD800x\xD83D", "??x?"},
         Case{kCodePageAscii, u"a\u00E9\U0001F600\xDC00\x7F", "a???\x7F"},
+        // Plain ASCII, then the general way from the first other character.
+        Case{kCodePageUtf8, u"Zadej\U0001F600 \u00E9x",
+             "Zadej\xF0\x9F\x98\x80 \xC3\xA9x"},
+        Case{kCodePageAscii, u"ab\U0001F600c\xD800", "ab?c?"},
         Case{28592, u"\u010D\u0161", "\xE8\xB9"},
         Case{1251, u"\u0416\u00E9", "\xC6?"},
         Case{1250, u"\U0001F600\xD800x", "??x"},
@@ -61,6 +65,10 @@ TEST(WideToCodePageCapacityTest, StopsAtTheLastWholeCharacter) {
       {kCodePageUtf8, u"a\U0001F600", 4, "a"},
       {kCodePageUtf8, u"ab\xD800", 2, "ab"},
       {kCodePageAscii, u"abc", 2, "ab"},
+      {kCodePageUtf8, u"ab\u20AC", 2, "ab"},
+      {kCodePageUtf8, u"ab\u20AC", 4, "ab"},
+      {kCodePageUtf8, u"ab\u20ACc", 5, "ab\xE2\x82\xAC"},
+      {kCodePageAscii, u"ab\u20ACc", 3, "ab?"},
       {1252, u"a\u20ACb", 2, "a\x80"},
       {1252, u"a\u010Db", 2, "a?"},
       {1252, u"abc", 0, ""},

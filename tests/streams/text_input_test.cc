@@ -144,6 +144,57 @@ TEST_F(TextInputTest, SkipBlanksAcrossRefillsToTheEnd) {
   EXPECT_TRUE(SkipBlanks(ConsoleIn));
 }
 
+// Blanks are passed several at a time: every kind of stop, after runs of
+// blanks of every length, at every place in a word and across refills.
+TEST_F(TextInputTest, SkipBlanksStopsAtTheFirstOtherByteWhereverItIs) {
+  std::string blank_kinds;
+  for (int byte = 0; byte <= 0x20; ++byte) {
+    if (byte != kEndOfInputMark) blank_kinds += static_cast<char>(byte);
+  }
+  // Just above the blanks, the top of ASCII, and bytes whose top bit or a
+  // carry out of the byte would show in a word-wide test.
+  const std::string stops = {'\x21', '\x7F', '\x80', '\xA1',
+                             '\xE0', '\xFF', 'x'};
+  std::string input;
+  std::string expected;
+  size_t next_blank = 0;
+  for (size_t run = 0; run < 40; ++run) {
+    for (const char stop : stops) {
+      for (size_t i = 0; i < run; ++i) {
+        input += blank_kinds[next_blank++ % blank_kinds.size()];
+      }
+      input += stop;
+      expected += stop;
+    }
+  }
+  input += std::string(20, ' ') + "\x1A";
+  console_.QueueInput(input);
+  std::string stopped_at;
+  while (!SkipBlanks(ConsoleIn)) {
+    stopped_at += static_cast<char>(NextByte(ConsoleIn).byte);
+  }
+  EXPECT_EQ(stopped_at, expected);
+  // The ^Z stays where it is.
+  EXPECT_EQ(ConsoleIn.buffer[ConsoleIn.position], kEndOfInputMark);
+  EXPECT_TRUE(SkipBlanks(ConsoleIn));
+  EXPECT_TRUE(NextByte(ConsoleIn).end_of_input);
+  for (const auto& call : console_.CallsOf(CallKind::kReadFile)) {
+    EXPECT_EQ(call.size, kTextBufferSize);
+  }
+}
+
+// A ^Z among blanks ends the input wherever it falls in a word.
+TEST_F(TextInputTest, SkipBlanksFindsTheEndMarkInsideARunOfBlanks) {
+  for (size_t before = 0; before < 20; ++before) {
+    SCOPED_TRACE(before);
+    ConsoleIn.mode = StreamMode::kClosed;
+    console_.QueueInput(std::string(before, '\t') + "\x1A" +
+                        std::string(20, ' ') + "x");
+    EXPECT_TRUE(SkipBlanks(ConsoleIn));
+    EXPECT_EQ(ConsoleIn.position, before);
+  }
+}
+
 // The byte after the line SkipLine consumed, in inputs given as read chunks.
 struct LineCase {
   const char* name;

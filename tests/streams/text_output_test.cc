@@ -310,6 +310,29 @@ TEST_F(TextOutputTest, LongTextIsConvertedWhole) {
   }
 }
 
+// Short texts written at every filling of the buffer, some straight into it
+// and some through the pieces: each full buffer still goes out at once, and
+// no byte is lost or moved.
+TEST_F(TextOutputTest, ShortTextsAtEveryFillingOfTheBuffer) {
+  OnPipe();
+  std::string expected;
+  for (size_t length = 1; expected.size() < 2000; length = length % 50 + 1) {
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i) {
+      const bool euro = (expected.size() + i) % 5 == 0;
+      text += euro ? u'\u20AC' : static_cast<char16_t>(u'a' + i % 26);
+      expected += euro ? "\xE2\x82\xAC" : std::string(1, 'a' + i % 26);
+    }
+    WriteText(ConsoleOut, text);
+    EXPECT_EQ(ConsoleOut.position, expected.size() % kTextBufferSize);
+  }
+  for (const auto& call : console_.CallsOf(CallKind::kWriteFile)) {
+    EXPECT_EQ(call.size, kTextBufferSize);
+  }
+  CloseText(ConsoleOut);
+  EXPECT_EQ(console_.Output(), expected);
+}
+
 TEST_F(TextOutputTest, FailedWriteDropsTheRestOfALongText) {
   OnPipe();
   console_.FailWrite(0, test_support::kErrorDiskFull);

@@ -119,8 +119,39 @@ uint32_t AnsiCodePage() {
 
 uint32_t OemCodePage() { return AnsiCodePage(); }
 
-size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
-                      uint8_t* out, size_t capacity) {
+namespace {
+
+// Copies the plain ASCII at the start of text, one byte a unit, and returns
+// how many units it copied: the program's own texts are all of it, and in
+// UTF-8 and ASCII each is its own byte.
+size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
+                      size_t capacity) {
+  const size_t limit = length < capacity ? length : capacity;
+  size_t i = 0;
+  // Eight units a step, tested together, while they are all ASCII; the
+  // compiler makes each step a few wide instructions.
+  constexpr size_t kStep = 8;
+  while (limit - i >= kStep) {
+    char16_t any = 0;
+    for (size_t k = 0; k < kStep; ++k) any |= text[i + k];
+    if (any >= 0x80) break;
+    for (size_t k = 0; k < kStep; ++k) {
+      out[i + k] = static_cast<uint8_t>(text[i + k]);
+    }
+    i += kStep;
+  }
+  for (; i < limit && text[i] < 0x80; ++i) {
+    out[i] = static_cast<uint8_t>(text[i]);
+  }
+  return i;
+}
+
+// The whole conversion, for text that does not start with plain ASCII in
+// UTF-8 or ASCII. Kept out of line, so that the usual call, all ASCII, saves
+// and restores nothing it does not use.
+[[gnu::noinline]] size_t ConvertGenerally(uint32_t code_page,
+                                          const char16_t* text, size_t length,
+                                          uint8_t* out, size_t capacity) {
   if (code_page == kCodePageUtf8) return ToUtf8(text, length, out, capacity);
   if (code_page != kCodePageAscii) {
     size_t written;
@@ -132,6 +163,22 @@ size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
   // ASCII, and any code page iconv does not know: plain ASCII is the part
   // every code page shares.
   return ToAscii(text, length, out, capacity);
+}
+
+}  // namespace
+
+size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
+                      uint8_t* out, size_t capacity) {
+  size_t ascii = 0;
+  if (code_page == kCodePageUtf8 || code_page == kCodePageAscii) {
+    ascii = CopyAsciiStart(text, length, out, capacity);
+    if (ascii == length || ascii == capacity) return ascii;
+  }
+  // The rest: from the first character that is not ASCII, with room left,
+  // or the whole text in another code page. An ASCII unit is never half of a
+  // surrogate pair.
+  return ascii + ConvertGenerally(code_page, text + ascii, length - ascii,
+                                  out + ascii, capacity - ascii);
 }
 
 }  // namespace nejvetsi::platform
