@@ -1,0 +1,2 @@
+def run_group(args, checks, skip):
+    raise skip("todo")
