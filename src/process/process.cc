@@ -1,6 +1,7 @@
 #include "process/process.h"
 
 #include <exception>
+#include <utility>
 
 #include "process/exception_setup.h"
 #include "process/process_steps.h"
@@ -17,12 +18,16 @@ void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
   // through these.
   InstallEndHooks(EndWithRunError, EndProcess);
   InstallTopLevelHandler();
+  // The escaped exception is taken to its end outside the catch, which
+  // would otherwise hold it for ever: shut-down does not return here.
+  std::exception_ptr escaped;
   try {
     RunStartSteps(extra_steps);
     body();
   } catch (...) {
-    HandleEscapedException(std::current_exception());
+    escaped = std::current_exception();
   }
+  if (escaped) HandleEscapedException(std::move(escaped));
   EndProcess(ExitCode);
 }
 

@@ -292,8 +292,13 @@ def group_memcheck(args, checks):
              pr.escaping_report(module), 1)]
     for name, stdin, stdout, err_regex, status in runs:
         with tempfile.NamedTemporaryFile() as log:
+            # A leak is a block that nothing points to any more at the
+            # exit; what the run keeps for its whole length (the message
+            # texts read once) is still reachable then, and no leak.
+            kinds = "definite,indirect,possible"
             command = ["valgrind", "--quiet", "--leak-check=full",
-                       "--show-leak-kinds=all", "--errors-for-leak-kinds=all",
+                       f"--show-leak-kinds={kinds}",
+                       f"--errors-for-leak-kinds={kinds}",
                        "--error-exitcode=99", f"--log-file={log.name}",
                        args.dynamic_program]
             result = pr.run(command, stdin)
