@@ -32,6 +32,10 @@ Escaped Unpack(std::exception_ptr escaped) {
     taken.object = raised.object;
     taken.address = raised.raise_address;
   } catch (const SystemExceptionSignal& signal) {
+    // Not noted as taken: a fault reaching the top level is the last one
+    // raised, so that a fault while it is reported (the stack exhausted
+    // again by the report of its overflow) ends through the fallback
+    // instead of being reported in its turn, and again, for ever.
     taken.is_system = true;
     taken.record = signal.record();
     taken.address = taken.record.address;

@@ -53,8 +53,12 @@ class Result:
         self.cpu_seconds = cpu_seconds
 
     def describe(self):
-        how = (f"killed by signal {-self.status}" if self.status < 0 else
-               f"exit {self.status}")
+        if self.status is None:
+            how = f"no end within {RUN_TIMEOUT_SECONDS} s: killed"
+        elif self.status < 0:
+            how = f"killed by signal {-self.status}"
+        else:
+            how = f"exit {self.status}"
         return (f"{how}, stdout {self.stdout!r}, stderr {self.stderr!r}, "
                 f"{self.cpu_seconds:.3f} s CPU")
 
@@ -140,6 +144,8 @@ def strace_usable():
     """strace, and the right to trace: None when usable, else why not."""
     if tool("strace") is None:
         return "strace is not installed"
+    if tool("prlimit") is None:
+        return "prlimit is not installed"
     probe = subprocess.run(["strace", "-o", "/dev/null", "true"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if probe.returncode != 0:
