@@ -9,7 +9,6 @@
 #include "platform/module_info.h"
 #include "runtime/message_texts.h"
 #include "runtime/run_errors.h"
-#include "runtime/system_exit_codes.h"
 #include "runtime/text_format.h"
 
 namespace nejvetsi::runtime {
@@ -66,7 +65,7 @@ std::terminate_handler previous_terminate = nullptr;
 
 // A fault no handler can take ends as one with no handler installed.
 [[noreturn]] void EndUndelivered(const ExceptionRecord& record) {
-  EndByRunErrorFallback(RunErrorCodeOfSystemCode(record.code),
+  EndByRunErrorFallback(RunErrorCode(MapSystemCode(record.code)),
                         record.address);
 }
 
