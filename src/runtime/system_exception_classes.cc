@@ -42,11 +42,17 @@ constexpr SystemCodeRow kSystemCodeRows[] = {
     {kStatusControlCExit, kRunErrorControlC},
 };
 
+// 2 KB, kept off the stack, which a fault may find nearly exhausted. The
+// message is made once the fault has been taken, one at a time.
+platform::ModuleInfo fault_module;
+
 std::u16string AccessViolationMessage(const ExceptionRecord& record) {
   const std::u16string access = LoadResString(
       record.parameters[0] == platform::kAccessRead ? kTextRead : kTextWrite);
   const uintptr_t accessed = record.parameters[1];
-  platform::ModuleInfo module;
+  platform::ModuleInfo& module = fault_module;
+  module.allocation_base = 0;
+  module.path_length = 0;
   if (platform::FindModuleOfAddress(record.address, &module)) {
     return FormatText(LoadResString(kTextAccessViolationInModule),
                       {FormatArg::Address(record.address),
