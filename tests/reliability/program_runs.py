@@ -144,8 +144,6 @@ def strace_usable():
     """strace, and the right to trace: None when usable, else why not."""
     if tool("strace") is None:
         return "strace is not installed"
-    if tool("prlimit") is None:
-        return "prlimit is not installed"
     probe = subprocess.run(["strace", "-o", "/dev/null", "true"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if probe.returncode != 0:

@@ -129,32 +129,47 @@ def group_sent_signals(args, checks):
 # --- waits ----------------------------------------------------------------
 
 WAIT_SECONDS = 0.8
-# Near zero: a spinning wait uses all of the WAIT_SECONDS.
-WAIT_CPU_SECONDS = 0.2
+# Near zero: a spinning wait uses all of the WAIT_SECONDS. The sanitizer
+# build's start-up alone takes a good part of a tenth.
+WAIT_CPU_SECONDS = 0.25
 
 
-def waiting_run(program, side, descriptor_limit):
+# How long the program is given to start and block in its first wait.
+START_SECONDS = 0.3
+
+
+def waiting_run(program, side, poll_fails):
     """The normal dialogue with standard input (side "in") or output
-    ("out") a non-blocking pipe on which the program must wait WAIT_SECONDS
-    first. With descriptor_limit 0, poll() fails with EINVAL."""
+    ("out") a non-blocking pipe on which the program must wait WAIT_SECONDS.
+
+    With poll_fails, the program's descriptor limit is lowered to 0 once it
+    has started (a dynamically linked program could not even load its
+    libraries under it), so that its next poll() fails with EINVAL."""
     read_end, write_end = os.pipe()
-    limits = {}
-    if descriptor_limit is not None:
-        limits[resource.RLIMIT_NOFILE] = descriptor_limit
-    preexec = pr.limits_preexec(limits)
+
+    def lower_limit(process):
+        if poll_fails:
+            resource.prlimit(process.pid, resource.RLIMIT_NOFILE, (0, 0))
+
     if side == "in":
         os.set_blocking(read_end, False)
         process = subprocess.Popen(
             [program], stdin=read_end, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, env=pr.minimal_env(), preexec_fn=preexec)
+            stderr=subprocess.PIPE, env=pr.minimal_env(),
+            preexec_fn=pr.limits_preexec())
         os.close(read_end)
+        time.sleep(START_SECONDS)
+        lower_limit(process)
+        # The first byte ends the wait the program began under the old
+        # limit; the next read waits under the new one.
+        os.write(write_end, pr.NORMAL_INPUT[:1])
         time.sleep(WAIT_SECONDS)
-        os.write(write_end, pr.NORMAL_INPUT)
+        os.write(write_end, pr.NORMAL_INPUT[1:])
         os.close(write_end)
         status, cpu = pr.wait_for(process)
         return pr.Result(process.stdout.read(), process.stderr.read(),
                          status, cpu)
-    # A full pipe: every byte the program writes waits for the reader.
+    # A full pipe: the program's one write at its end waits for the reader.
     os.set_blocking(write_end, False)
     filled = b""
     try:
@@ -162,13 +177,15 @@ def waiting_run(program, side, descriptor_limit):
             filled += b"x" * os.write(write_end, b"x" * 65536)
     except BlockingIOError:
         pass
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as err:
-        stdin.write(pr.NORMAL_INPUT)
-        stdin.seek(0)
+    with tempfile.TemporaryFile() as err:
         process = subprocess.Popen(
-            [program], stdin=stdin, stdout=write_end, stderr=err,
-            env=pr.minimal_env(), preexec_fn=preexec)
+            [program], stdin=subprocess.PIPE, stdout=write_end, stderr=err,
+            env=pr.minimal_env(), preexec_fn=pr.limits_preexec())
         os.close(write_end)
+        time.sleep(START_SECONDS)  # blocked reading its input by now
+        lower_limit(process)
+        process.stdin.write(pr.NORMAL_INPUT)
+        process.stdin.close()
         time.sleep(WAIT_SECONDS)
         data = b""
         while chunk := os.read(read_end, 65536):
@@ -183,9 +200,15 @@ def group_waits(args, checks):
     """Waiting on a non-blocking standard handle never spins, whether poll()
     works or fails."""
     for side in ("in", "out"):
-        for limit, label in ((None, "poll_works"), (0, "poll_fails")):
+        for poll_fails, label in ((False, "poll_works"), (True, "poll_fails")):
+            if poll_fails and args.sanitized:
+                # Its checks open descriptors of their own (a pipe to probe
+                # memory) and fail without one.
+                print(f"skip std{side}_nonblocking_{label}: the sanitizer's "
+                      "run-time cannot work without file descriptors")
+                continue
             checks.expect(f"std{side}_nonblocking_{label}",
-                          waiting_run(args.program, side, limit),
+                          waiting_run(args.program, side, poll_fails),
                           stdout=pr.NORMAL_OUTPUT, cpu_below=WAIT_CPU_SECONDS)
 
 
@@ -199,17 +222,15 @@ def group_fault_injection(args, checks):
     if unusable:
         raise Skip(unusable)
 
-    def traced(inject):
-        return ["strace", "-o", "/dev/null", "-e", "trace=read,write",
-                "-e", "inject=" + inject, args.program]
-
     def report(message):
         return pr.report_pattern(module, b"EInOutError", message)
 
-    # Standard output is a pipe: everything is written at the final close,
-    # in one write, whose failure loses it silently. The escaping run's
-    # report first hands the waiting output over, and reports that failure
-    # in place of its own exception.
+    # Standard input and output are files, named to strace (-P) so that the
+    # injection meets only the program's own reads and writes of them, never
+    # those of a dynamic loader or a sanitizer's run-time. Everything is
+    # written at the final close, in one write, whose failure loses it
+    # silently. The escaping run's report first hands the waiting output
+    # over, and reports that failure in place of its own exception.
     cases = [
         # (name, injection, input, stdout, stderr pattern, status)
         ("read_eio_normal", "read:error=EIO:when=1", pr.NORMAL_INPUT,
@@ -229,10 +250,22 @@ def group_fault_injection(args, checks):
         ("write_short_error", "write:retval=1:when=1", pr.ERROR_INPUT,
          pr.ERROR_OUTPUT[1:], None, 0),
     ]
-    for name, inject, stdin, stdout, err_regex, status in cases:
-        checks.expect(name, pr.run(traced(inject), stdin), stdout=stdout,
-                      stderr=None if err_regex else b"",
-                      stderr_regex=err_regex, status=status)
+    with tempfile.TemporaryDirectory() as work:
+        in_path = os.path.join(work, "input")
+        out_path = os.path.join(work, "output")
+        for name, inject, stdin, stdout, err_regex, status in cases:
+            with open(in_path, "wb") as f:
+                f.write(stdin)
+            with open(in_path, "rb") as f_in, open(out_path, "wb") as f_out:
+                result = pr.run(
+                    [pr.tool("strace"), "-o", "/dev/null", "-P", in_path,
+                     "-P", out_path, "-e", "trace=read,write", "-e",
+                     "inject=" + inject, args.program], f_in, stdout=f_out)
+            with open(out_path, "rb") as f:
+                result.stdout = f.read()
+            checks.expect(name, result, stdout=stdout,
+                          stderr=None if err_regex else b"",
+                          stderr_regex=err_regex, status=status)
 
     # Short reads: the input arrives one byte a read.
     process = subprocess.Popen([args.program], stdin=subprocess.PIPE,
@@ -332,6 +365,8 @@ def group_allocation_failure(args, checks):
 def group_language_files(args, checks):
     """A large file beside the program that is no resource file is passed
     over, even under a tight address-space limit."""
+    if args.sanitized:
+        raise Skip("a sanitizer's shadow memory needs far more address space")
     with tempfile.TemporaryDirectory() as folder:
         program = os.path.join(folder, "nejvetsi")
         with open(args.program, "rb") as src, open(program, "wb") as dst:

@@ -88,6 +88,8 @@ def run_group(args, checks, skip):
     module = os.path.basename(args.program)
     command = [args.program]
     strace_missing = pr.strace_usable()
+    if not strace_missing and pr.tool("prlimit") is None:
+        strace_missing = "prlimit is not installed"
 
     def check_run(stdin, usual, limit, padding, no_randomize):
         env = pr.minimal_env(PAD="x" * padding)
