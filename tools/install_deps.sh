@@ -11,7 +11,8 @@ for option in "$@"; do
   case "$option" in
     --tests)
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
-                 libclang-rt-14-dev valgrind python3 binutils-mingw-w64-i686)
+                 libclang-rt-14-dev valgrind strace python3
+                 binutils-mingw-w64-i686)
       ;;
     --windows)
       windows=1

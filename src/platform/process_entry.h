@@ -10,7 +10,8 @@ namespace nejvetsi::platform {
 // Notes which standard handles the process was given: a handle missing at
 // entry stays missing for the whole run, even when a file the program opens
 // later happens to get its number. Also makes a write to a pipe whose reader
-// has gone fail with an error instead of ending the process.
+// has gone, or one beyond the file-size limit, fail with an error instead of
+// ending the process.
 //
 // Until it has run, the standard handles are looked up afresh on every call.
 // Calling it again notes the handles anew (tests do this in child processes).

@@ -83,6 +83,7 @@ void TryExcept(Body&& body, Handler&& handler) {
         !InheritsFrom(hook.class_of(signal.record()), E::kClass)) {
       throw;
     }
+    NoteSystemExceptionTaken();
     entry.object = hook.make(signal.record());
     entry.raise_address = signal.record().address;
   }

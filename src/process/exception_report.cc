@@ -20,15 +20,24 @@ namespace {
 UnhandledHookFunction UnhandledHook = nullptr;
 EndProcessFunction EndProcessHook = &ExitAtOnce;
 
+namespace {
+
+// The report's text and its bytes, 5 KB together, are kept off the stack,
+// which may be nearly exhausted when the report runs (the report of a stack
+// overflow). One report runs at a time: a report that raises is left for
+// good before the next one begins.
+ExceptionReportText report;
+uint8_t bytes[kExceptionReportCapacity * platform::kMaxBytesPerUtf16Unit];
+
+}  // namespace
+
 void ShowExceptionReport(const TObject& object, uintptr_t address) {
-  ExceptionReportText report;
   FormatExceptionReport(object, address, &report);
 
   // What the dialogue wrote comes before the report.
   textio::ForceFlush(textio::ConsoleOut);
   CheckIo();
 
-  uint8_t bytes[kExceptionReportCapacity * platform::kMaxBytesPerUtf16Unit];
   const size_t count =
       platform::WideToCodePage(platform::OemCodePage(), report.text,
                                report.length, bytes, sizeof(bytes));

@@ -7,8 +7,10 @@
 
 namespace nejvetsi::runtime {
 
-// The program's entry: sets ConsoleFlag, runs start-up, runs body under the
-// top-level handler, then EndProcess(ExitCode).
+// The program's entry: sets ConsoleFlag, installs the top-level handler
+// (faults from here on are system exceptions), notes the standard handles
+// (platform::StartPlatform), runs start-up, runs body under the top-level
+// handler, then EndProcess(ExitCode).
 [[noreturn]] void RunProgram(void (*body)());
 
 // The same with a program's own start steps among the run-time's.

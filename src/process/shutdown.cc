@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "platform/console_io.h"
 #include "platform/process_exit.h"
@@ -47,13 +48,16 @@ void EndProcess(int32_t code) {
     ErrorAddress = 0;
   }
   FreeObject(LeaveCurrentException());
+  std::exception_ptr failure;
   try {
     FinishBegunSteps();
   } catch (...) {
-    // The hooks are gone by now, so this ends in the fallback (217), which
-    // enters shut-down again with nothing left to finish.
-    HandleEscapedException(std::current_exception());
+    failure = std::current_exception();
   }
+  // The hooks are gone by now, so this ends in the fallback (217), which
+  // enters shut-down again with nothing left to finish. Outside the catch,
+  // so that the C++ exception is freed on the way.
+  if (failure) HandleEscapedException(std::move(failure));
   FreeResourceModule();
   RemoveTopLevelHandler();
   platform::ExitProcess(static_cast<uint32_t>(ExitCode));

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "process/exception_report.h"
+#include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
@@ -13,6 +14,38 @@
 namespace nejvetsi::runtime {
 namespace {
 
+// What the top level needs of an escaped exception, taken out of the C++
+// exception so that this can be freed before the process ends: shut-down
+// never returns to the frames that hold it.
+struct Escaped {
+  TObject* object = nullptr;
+  uintptr_t address = 0;
+  bool is_system = false;
+  ExceptionRecord record;
+};
+
+Escaped Unpack(std::exception_ptr escaped) {
+  Escaped taken;
+  try {
+    std::rethrow_exception(escaped);
+  } catch (RaisedException& raised) {
+    taken.object = raised.object;
+    taken.address = raised.raise_address;
+  } catch (const SystemExceptionSignal& signal) {
+    // Not noted as taken: a fault reaching the top level is the last one
+    // raised, so that a fault while it is reported (the stack exhausted
+    // again by the report of its overflow) ends through the fallback
+    // instead of being reported in its turn, and again, for ever.
+    taken.is_system = true;
+    taken.record = signal.record();
+    taken.address = taken.record.address;
+  } catch (...) {
+    // Nothing of this system raises anything else; should something, it is
+    // an escaped exception without an object.
+  }
+  return taken;  // the last reference to the C++ exception goes here
+}
+
 // One escaped exception to its end. The report itself may raise (its check
 // of the output waiting in ConsoleOut); the caller then takes the new
 // exception in its turn.
@@ -20,31 +53,36 @@ namespace {
   // No debugger is looked for: UnhandledExceptionFilter would answer
   // "handle it here" in every run this program has.
   textio::ResetFpu();
-  TObject* object = nullptr;
-  uintptr_t address = 0;
-  try {
-    std::rethrow_exception(escaped);
-  } catch (RaisedException& raised) {
-    object = raised.object;
-    address = raised.raise_address;
-  } catch (const SystemExceptionSignal& signal) {
-    const ExceptionRecord& record = signal.record();
+  Escaped taken = Unpack(std::move(escaped));
+  if (taken.is_system) {
     const SystemExceptionHookFunctions hook = SystemExceptionHook;
     if (!hook.installed()) {
-      EndByRunErrorFallback(RunErrorCodeOfSystemCode(record.code),
-                            record.address);
+      EndByRunErrorFallback(RunErrorCodeOfSystemCode(taken.record.code),
+                            taken.address);
     }
-    object = hook.make(record);
-    address = record.address;
+    taken.object = hook.make(taken.record);
+  }
+  // While it is reported the escaped exception is the current one, as a
+  // handler's would be: shut-down frees it as the innermost current
+  // exception, and an exception leaving the report frees it on its way out.
+  CurrentExceptionEntry entry;
+  entry.object = taken.object;
+  entry.raise_address = taken.address;
+  if (taken.object != nullptr) EnterCurrentException(&entry);
+  try {
+    if (UnhandledHook != nullptr && taken.object != nullptr) {
+      UnhandledHook(taken.object, taken.address);
+    }
+  } catch (RaisedException& raised) {
+    if (taken.object != nullptr) LeaveCurrentException();
+    if (raised.object != taken.object) FreeObject(taken.object);
+    throw;
   } catch (...) {
-    // Nothing of this system raises anything else; should something, it is
-    // an escaped exception without an object.
+    if (taken.object != nullptr) LeaveCurrentException();
+    FreeObject(taken.object);
+    throw;
   }
-  if (UnhandledHook != nullptr && object != nullptr) {
-    UnhandledHook(object, address);
-  }
-  FreeObject(object);
-  EndByRunErrorFallback(kUnhandledExceptionRunError, address);
+  EndByRunErrorFallback(kUnhandledExceptionRunError, taken.address);
 }
 
 }  // namespace
@@ -59,7 +97,7 @@ void RemoveTopLevelHandler() { RemoveFaultHandlers(); }
 void HandleEscapedException(std::exception_ptr escaped) {
   for (;;) {
     try {
-      TakeToItsEnd(escaped);
+      TakeToItsEnd(std::move(escaped));
     } catch (...) {
       escaped = std::current_exception();
     }

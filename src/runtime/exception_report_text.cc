@@ -11,19 +11,25 @@ namespace {
 // start 0x1000 below it.
 constexpr uintptr_t kNoModuleOffset = 0x1000;
 
+// Kept off the stack, which may be nearly exhausted when a report is made
+// (the report of a stack overflow). Reports are made one at a time, and a
+// report that raises is never taken up again.
+char16_t class_name[256];
+platform::ModuleInfo module;
+
 }  // namespace
 
 void FormatExceptionReport(const TObject& object, uintptr_t address,
                            ExceptionReportText* report) {
   const std::string_view name_bytes = object.ClassType().name;
-  char16_t class_name[256];
   size_t class_name_length = 0;
   for (char byte : name_bytes) {
     if (class_name_length == sizeof(class_name) / sizeof(char16_t)) break;
     class_name[class_name_length++] = static_cast<unsigned char>(byte);
   }
 
-  platform::ModuleInfo module;
+  module.allocation_base = 0;
+  module.path_length = 0;
   uintptr_t relative = address - kNoModuleOffset;
   if (platform::FindModuleOfAddress(address, &module)) {
     relative = address - module.allocation_base;

@@ -1,5 +1,7 @@
 #include "runtime/system_exception_classes.h"
 
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -40,11 +42,17 @@ constexpr SystemCodeRow kSystemCodeRows[] = {
     {kStatusControlCExit, kRunErrorControlC},
 };
 
+// 2 KB, kept off the stack, which a fault may find nearly exhausted. The
+// message is made once the fault has been taken, one at a time.
+platform::ModuleInfo fault_module;
+
 std::u16string AccessViolationMessage(const ExceptionRecord& record) {
   const std::u16string access = LoadResString(
       record.parameters[0] == platform::kAccessRead ? kTextRead : kTextWrite);
   const uintptr_t accessed = record.parameters[1];
-  platform::ModuleInfo module;
+  platform::ModuleInfo& module = fault_module;
+  module.allocation_base = 0;
+  module.path_length = 0;
   if (platform::FindModuleOfAddress(record.address, &module)) {
     return FormatText(LoadResString(kTextAccessViolationInModule),
                       {FormatArg::Address(record.address),
@@ -54,6 +62,35 @@ std::u16string AccessViolationMessage(const ExceptionRecord& record) {
   return FormatText(LoadResString(kTextAccessViolationNoModule),
                     {FormatArg::Address(record.address),
                      FormatArg::Text(access), FormatArg::Address(accessed)});
+}
+
+// The fault raised last, while no handler has taken it yet.
+bool fault_in_flight = false;
+ExceptionRecord fault_in_flight_record;
+std::terminate_handler previous_terminate = nullptr;
+
+// A fault no handler can take ends as one with no handler installed.
+[[noreturn]] void EndUndelivered(const ExceptionRecord& record) {
+  EndByRunErrorFallback(RunErrorCode(MapSystemCode(record.code)),
+                        record.address);
+}
+
+// The C++ run-time gives up on an exception that no frame may pass (a frame
+// declared not to throw) or no frame catches. For a fault on its way, that
+// is the fault undelivered; anything else keeps the usual end.
+[[noreturn]] void OnTerminate() {
+  if (fault_in_flight) EndUndelivered(fault_in_flight_record);
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+void RaiseFault(const ExceptionRecord& record) {
+  // Runs on the fault's own signal stack, so this end has room even when
+  // the thread's stack is exhausted.
+  if (fault_in_flight) EndUndelivered(record);
+  fault_in_flight = true;
+  fault_in_flight_record = record;
+  RaiseSystemException(record);
 }
 
 }  // namespace
@@ -89,9 +126,19 @@ EExternal* MakeSystemException(const ExceptionRecord& record) {
 }
 
 bool InstallFaultHandlers() {
-  return platform::InstallFaultHandlers(&RaiseSystemException);
+  std::terminate_handler previous = std::set_terminate(&OnTerminate);
+  if (previous != &OnTerminate) previous_terminate = previous;
+  return platform::InstallFaultHandlers(&RaiseFault);
 }
 
-void RemoveFaultHandlers() { platform::RemoveFaultHandlers(); }
+void RemoveFaultHandlers() {
+  platform::RemoveFaultHandlers();
+  // A fault caught after this point is a bug of the caller, not one on its
+  // way; the usual end of std::terminate applies again.
+  if (previous_terminate != nullptr) std::set_terminate(previous_terminate);
+  fault_in_flight = false;
+}
+
+void NoteSystemExceptionTaken() { fault_in_flight = false; }
 
 }  // namespace nejvetsi::runtime

@@ -36,8 +36,20 @@ extern SystemExceptionHookFunctions SystemExceptionHook;
 // Makes the hardware faults of the calling thread arrive as
 // SystemExceptionSignal at the code that faulted. false when the system
 // refused.
+//
+// A fault that cannot arrive ends the process at once through the run-time
+// error fallback, with the code of its system exception (202 for a stack
+// overflow): a fault while an earlier one is still on its way to a handler
+// (a stack overflow again in a clean-up, say), and one whose unwinding the
+// C++ run-time gives up on (a frame that may not throw, such as a C library
+// call, or none that catches). Either way the handler or its clean-ups never
+// get to run, so the fault is one no handler took.
 bool InstallFaultHandlers();
 void RemoveFaultHandlers();
+
+// Said by the handler that takes a SystemExceptionSignal: the fault has
+// arrived, and a new one may be raised again.
+void NoteSystemExceptionTaken();
 
 }  // namespace nejvetsi::runtime
 

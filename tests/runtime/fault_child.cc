@@ -8,6 +8,10 @@
 //       repeats it, so a second fault must be caught as well as the first
 //   fault_child escaped <case>  the fault reaches the top level and is
 //       reported on standard error; the process ends with 1
+//   fault_child undelivered <case>  a fault that cannot reach the handler
+//       around it (it would have to pass a frame declared not to throw, or
+//       it meets a second fault on its way); the process ends through the
+//       run-time error fallback with the fault's code
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -70,6 +74,19 @@ FAULT_FUNCTION void FloatingPointTrap() {
   textio::SignalConditions(textio::kOverflow);
 }
 
+// A stack overflow below a frame that may not throw: the C++ run-time gives
+// up on the exception there.
+FAULT_FUNCTION void OverflowBelowNoexcept() noexcept { StackOverflow(); }
+
+// A clean-up that faults while an earlier fault unwinds through its frame.
+struct FaultsWhenDestroyed {
+  ~FaultsWhenDestroyed() { ReadNull(); }
+};
+FAULT_FUNCTION void FaultInCleanUp() {
+  FaultsWhenDestroyed faults;
+  WriteLow();
+}
+
 struct Case {
   const char* name;
   void (*fault)();
@@ -82,6 +99,8 @@ const Case kCases[] = {
     {"divide_by_zero", DivideByZero, true},
     {"stack_overflow", StackOverflow, false},
     {"fp_trap", FloatingPointTrap, false},
+    {"overflow_below_noexcept", OverflowBelowNoexcept, false},
+    {"fault_in_clean_up", FaultInCleanUp, false},
 };
 
 void Write(const std::string& text) {
@@ -141,6 +160,12 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "escaped") == 0) RunEscaped(*chosen);
+  if (std::strcmp(argv[1], "undelivered") == 0) {
+    TryExcept<Exception>(chosen->fault, [](Exception& e) {
+      Write(HandlerLine(e) + "\n");
+    });
+    Write("not reached\n");
+  }
   return 2;
 }
 

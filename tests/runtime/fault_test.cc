@@ -102,6 +102,29 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
   }
 }
 
+// A fault the C++ run-time cannot take to the handler ends through the
+// run-time error fallback with its code, never in std::terminate.
+TEST(FaultTest, UndeliveredFaultEndsThroughTheFallback) {
+#ifdef _WIN32
+  GTEST_SKIP() << "faults reach the handlers by structured exceptions there";
+#else
+  struct Case {
+    const char* name;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"overflow_below_noexcept", 202},  // stack overflow
+      {"fault_in_clean_up", 216},        // the second access violation
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChild(std::string("undelivered ") + c.name);
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
+  }
+#endif
+}
+
 TEST(FaultTest, ReportShowsTheFaultAddressRelativeToItsModule) {
   const ChildResult result = RunChild("escaped read_null");
   const size_t digits = sizeof(void*) * 2;

@@ -1,6 +1,7 @@
 // The console services over POSIX file descriptors.
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,51 @@ namespace {
 // whoever handed it to us must behave like a blocking one, as a Windows
 // handle does. Errors and hang-ups also end the wait: the retried call then
 // reports them.
-void WaitUntilReady(int fd, short events) {
-  pollfd entry{fd, events, 0};
-  while (poll(&entry, 1, -1) == -1 && errno == EINTR) {
+//
+// poll() is not always to be trusted: it fails outright when the process may
+// hold no descriptor at all (EINVAL under a descriptor limit of 0), and it
+// may report ready while the call still would block. Either way the wait
+// falls back to sleeping, longer each time up to a tenth of a second, so that
+// waiting never spins; a real readiness is then seen within that time.
+class ReadinessWait {
+ public:
+  void Wait(int fd, short events) {
+    if (poll_trusted_) {
+      pollfd entry{fd, events, 0};
+      int ready;
+      while ((ready = poll(&entry, 1, -1)) == -1 && errno == EINTR) {
+      }
+      // The first report of readiness is believed; a second one in a row
+      // that the call then contradicts is not.
+      if (ready > 0 && ++ready_reports_ < 2) return;
+      poll_trusted_ = false;
+    }
+    Sleep();
   }
-}
+
+  // The call made progress: poll() gets its trust back.
+  void Reset() {
+    poll_trusted_ = true;
+    ready_reports_ = 0;
+    sleep_ns_ = kFirstSleepNs;
+  }
+
+ private:
+  static constexpr long kFirstSleepNs = 1000 * 1000;        // 1 ms
+  static constexpr long kLongestSleepNs = 100 * 1000 * 1000;  // 100 ms
+
+  void Sleep() {
+    timespec pause{0, sleep_ns_};
+    // An interrupted sleep has waited less, which only costs a retry.
+    nanosleep(&pause, nullptr);
+    sleep_ns_ = sleep_ns_ * 2 > kLongestSleepNs ? kLongestSleepNs
+                                                 : sleep_ns_ * 2;
+  }
+
+  bool poll_trusted_ = true;
+  int ready_reports_ = 0;
+  long sleep_ns_ = kFirstSleepNs;
+};
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -61,6 +102,7 @@ class PosixConsole final : public ConsoleServices {
                 uint32_t* bytes_read) override {
     *bytes_read = 0;
     const int fd = static_cast<int>(handle);
+    ReadinessWait wait;
     for (;;) {
       const ssize_t got = read(fd, buffer, size);
       if (got >= 0) {
@@ -69,7 +111,7 @@ class PosixConsole final : public ConsoleServices {
       }
       if (errno == EINTR) continue;
       if (WouldBlock(errno)) {
-        WaitUntilReady(fd, POLLIN);
+        wait.Wait(fd, POLLIN);
         continue;
       }
       posix::SetLastErrorFromErrno(errno);
@@ -82,11 +124,13 @@ class PosixConsole final : public ConsoleServices {
     *bytes_written = 0;
     const int fd = static_cast<int>(handle);
     uint32_t done = 0;
+    ReadinessWait wait;
     while (done < size) {
       const ssize_t put = write(fd, data + done, size - done);
       if (put > 0) {
         done += static_cast<uint32_t>(put);
         *bytes_written = done;
+        wait.Reset();
         continue;
       }
       if (put == 0) {
@@ -96,7 +140,7 @@ class PosixConsole final : public ConsoleServices {
       }
       if (errno == EINTR) continue;
       if (WouldBlock(errno)) {
-        WaitUntilReady(fd, POLLOUT);
+        wait.Wait(fd, POLLOUT);
         continue;
       }
       posix::SetLastErrorFromErrno(errno);

@@ -122,7 +122,25 @@ uint32_t FloatingPointCode(int si_code) {
   }
 }
 
+// The signal's default action, taken as if no handler had been there.
+void TakeDefaultAction(int signal_number) {
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+}
+
 void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
+  // Only the hardware's own reports (si_code > 0) are faults. A signal that
+  // a process sent (kill, sigqueue, tgkill: SI_USER, SI_QUEUE, SI_TKILL and
+  // the other codes <= 0) says nothing about this thread's instructions; it
+  // gets the action it would have had without the handler, once this
+  // handler has returned and the signal is unblocked.
+  if (info->si_code <= 0) {
+    TakeDefaultAction(signal_number);
+    raise(signal_number);
+    return;
+  }
+
   const ucontext_t* context = static_cast<const ucontext_t*>(raw_context);
   FaultRecord record;
   record.address = InstructionAddress(context, info);
@@ -158,9 +176,7 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
   if (raiser != nullptr) raiser(record);
 
   // Not raised: the system's own action on the same fault when it recurs.
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(signal_number, &default_action, nullptr);
+  TakeDefaultAction(signal_number);
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ void StartPlatform() {
   for (int fd = 0; fd < 3; ++fd) {
     std_fd_state[fd] = FdOpenNow(fd) ? FdState::kOpen : FdState::kMissing;
   }
-  // A gone reader must come back from write() as EPIPE, which the streams
-  // report like any other failed write.
+  // A gone reader must come back from write() as EPIPE, and a write beyond
+  // the file-size limit as EFBIG, which the streams report like any other
+  // failed write; by default each signal would end the process.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace posix {
