@@ -53,7 +53,12 @@ def read_junit(suite, path):
         skipped = case.find("skipped")
         if status == "notrun" or skipped is not None:
             fallback = skipped.get("message", "") if skipped is not None else ""
-            suite.skipped.append((name, skip_reason(output, fallback)))
+            reason = skip_reason(output, fallback)
+            # "SKIP case: reason" names the case once more.
+            own = name.rsplit(".", 1)[-1] + ": "
+            if reason.startswith(own):
+                reason = reason[len(own):]
+            suite.skipped.append((name, reason))
         elif status == "fail" or case.find("failure") is not None:
             suite.failed.append(name)
         else:
