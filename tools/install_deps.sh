@@ -10,8 +10,11 @@ windows_packages=()
 for option in "$@"; do
   case "$option" in
     --tests)
+      # clang and libclang-rt-dev: the default clang, the one the fuzz
+      # preset's clang++ is, and the sanitizer and libFuzzer run-times of
+      # that same version.
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
-                 libclang-rt-14-dev valgrind strace python3
+                 libclang-rt-dev valgrind strace python3
                  binutils-mingw-w64-i686)
       ;;
     --windows)

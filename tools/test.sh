@@ -1,23 +1,53 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds every configuration and runs the whole
-# suite: release, the portable-multiply build, the sanitizer build, the fuzz
-# targets for a short bounded time, and then the Windows build under wine.
-set -euo pipefail
+# Installs what the tests need, then builds and runs every suite in turn.
+# The terminal gets one line a suite (and one a fuzz target), then the
+# summary: a table of the suites, the skipped cases with their reasons, and
+# the closing line "N passed, N failed, N skipped". Everything the package
+# tools, compilers and test programs print goes to the logs in
+# build/test-logs/, one a suite, failing output included. The exit code is
+# 0 only when every suite passed.
+#     tools/test.sh [SUITE...]     only the suites named (all by default)
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/check_layers.py  # no include points up a layer, none closes a circle
-tools/install_deps.sh --tests
-jobs=$(nproc)
+logs=build/test-logs
 
-for preset in release portable asan; do
-  echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-  ctest --preset "$preset" -j"$jobs"
+# The suites, in the order they run: a name, and the command that builds the
+# suite and runs it. A suite passes by its exit code; for its counts it
+# leaves JUnit XML where NEJVETSI_JUNIT says (ctest --output-junit does), or
+# else prints ctest's own summary, or else counts as one case. It may write
+# lines for the terminal on descriptor 3. Adding a suite is adding a line.
+suites=(
+  "layers     tools/check_layers.py"
+  "release    tools/test_preset.sh release"
+  "portable   tools/test_preset.sh portable"
+  "sanitizer  tools/test_preset.sh asan"
+  "fuzz       tools/run_fuzzers.sh"
+  "windows    tools/test_preset.sh mingw"
+)
+
+rm -rf "$logs"
+mkdir -p "$logs"
+echo "Installing what the tests need (log: $logs/install.log)"
+if ! tools/install_deps.sh --tests --windows >"$logs/install.log" 2>&1; then
+  echo "The packages could not be installed; see $logs/install.log" >&2
+  tail -n 20 "$logs/install.log" >&2
+  exit 1
+fi
+
+names=()
+for suite in "${suites[@]}"; do
+  read -r name command <<<"$suite"
+  if [[ $# -gt 0 && " $* " != *" $name "* ]]; then
+    continue
+  fi
+  names+=("$name")
+  echo "=== $name (log: $logs/$name.log)"
+  start=$SECONDS
+  # shellcheck disable=SC2086  # the command is words
+  NEJVETSI_JUNIT=$PWD/$logs/$name.xml $command 3>&1 >"$logs/$name.log" 2>&1
+  echo $? >"$logs/$name.status"
+  echo $((SECONDS - start)) >"$logs/$name.seconds"
+  python3 tools/test_summary.py "$logs" --line "$name"
 done
 
-echo "=== fuzz"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs"
-tools/run_fuzzers.sh build/fuzz
-
-tools/test_windows.sh
+python3 tools/test_summary.py "$logs" "${names[@]}"
