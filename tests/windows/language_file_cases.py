@@ -28,6 +28,9 @@ CZECH = b"EInOutError: Neplatn\xfd c\xedseln\xfd vstup\r\n"
 TWO_LETTER = b"EInOutError: Neplatn\xfd vstup (CS)\r\n"
 SETTING = b"EInOutError: Neplatn\xfd vstup (nastaven\xed)\r\n"
 LOCALES_KEY = "Software\\Nejvetsi\\Locales"
+# A source naming the language file beside the program under test, not one
+# of the test DLLs.
+SHIPPED_CZECH = "beside the program: nejvetsi.CSY"
 
 # name, {file name beside the program: source DLL or None for a text file},
 # {registry root: suffix}, the line expected after the prompt.
@@ -53,6 +56,9 @@ CASES = [
      {"HKCU": "SETTI"}, CZECH),
     ("setting_leaving_the_folder_is_none",
      {"nejvetsi.ENU": "czech"}, {"HKCU": "..\\x"}, CZECH),
+    # The Czech file the build made beside the program (what the .zip
+    # ships), named for the user language of the tests.
+    ("shipped_czech_file", {"nejvetsi.ENU": SHIPPED_CZECH}, {}, CZECH),
 ]
 
 
@@ -76,6 +82,9 @@ def run_case(program, dlls, case):
             if source is None:
                 with open(target, "wb") as f:
                     f.write(b"65527 not a resource file\n")
+            elif source == SHIPPED_CZECH:
+                shutil.copy(os.path.join(os.path.dirname(program),
+                                         "nejvetsi.CSY"), target)
             else:
                 shutil.copy(os.path.join(dlls, source + ".dll"), target)
         value = windows_path(copy)
