@@ -12,10 +12,11 @@ for option in "$@"; do
     --tests)
       # clang and libclang-rt-dev: the default clang, the one the fuzz
       # preset's clang++ is, and the sanitizer and libFuzzer run-times of
-      # that same version.
+      # that same version. man-db: the manual page is rendered with
+      # warnings on.
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
                  libclang-rt-dev valgrind strace python3
-                 binutils-mingw-w64-i686)
+                 binutils-mingw-w64-i686 man-db)
       ;;
     --windows)
       windows=1
