@@ -13,21 +13,27 @@ bool IsLanguageSuffix(std::string_view suffix) {
 }
 
 Path LanguageFilePath(const Path& program_path, std::string_view extension) {
-  size_t name = 0;
-  for (size_t i = 0; i < program_path.size(); ++i) {
-    if (IsPathSeparator(static_cast<char16_t>(program_path[i]))) name = i + 1;
+  // One walk back through the file name finds its start and its last dot.
+  // Only the file name is searched, so every candidate lies in the
+  // program's own folder.
+  size_t name = program_path.size();
+  size_t dot = Path::npos;
+  while (name > 0 &&
+         !IsPathSeparator(static_cast<char16_t>(program_path[name - 1]))) {
+    --name;
+    if (dot == Path::npos && program_path[name] == PathChar('.')) dot = name;
   }
   if (name == program_path.size()) return Path();  // no file name at all
-  // Only the file name is searched, so every candidate lies in the program's
-  // own folder.
-  size_t dot = program_path.rfind(PathChar('.'));
 #ifdef _WIN32
-  if (dot == Path::npos || dot < name) return Path();
+  if (dot == Path::npos) return Path();
 #else
   // A dot that starts the name marks a hidden file, not an extension.
-  if (dot == Path::npos || dot <= name) dot = program_path.size();
+  if (dot == Path::npos || dot == name) dot = program_path.size();
 #endif
-  Path path = program_path.substr(0, dot);
+  // Made in one allocation: this runs at every start.
+  Path path;
+  path.reserve(dot + 1 + extension.size());
+  path.append(program_path, 0, dot);
   path += PathChar('.');
   // The extension is ASCII, the same characters in either kind of path.
   for (char c : extension) path += static_cast<PathChar>(c);

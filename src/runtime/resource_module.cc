@@ -2,9 +2,10 @@
 
 #include <map>
 #include <memory>
+#include <iterator>
 #include <new>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/language_files.h"
 
@@ -21,28 +22,23 @@ struct ResourceModule {
   std::map<uint16_t, std::u16string> kept_texts;
 };
 
-// The extensions to try, in order, each tried once: the suffix setting, the
-// language abbreviation, its first two letters.
-std::vector<std::string> Extensions(const Path& program) {
-  std::vector<std::string> extensions;
-  auto add = [&extensions](std::string extension) {
-    if (!platform::IsLanguageSuffix(extension)) return;
-    for (const std::string& seen : extensions) {
-      if (seen == extension) return;
-    }
-    extensions.push_back(std::move(extension));
-  };
-  add(platform::LanguageSuffixSetting(program));
-  std::string abbreviation = platform::LanguageAbbreviation();
-  add(abbreviation);
-  add(abbreviation.substr(0, 2));
-  return extensions;
-}
-
+// The extensions are tried in order, each once: the suffix setting, the
+// language abbreviation, its first two letters; each must be a language
+// suffix. They are at most four characters, so holding them allocates
+// nothing.
 std::unique_ptr<LanguageFile> FindLanguageFile() {
-  Path program = platform::ProgramPath();
-  for (const std::string& extension : Extensions(program)) {
-    Path candidate = platform::LanguageFilePath(program, extension);
+  const Path program = platform::ProgramPath();
+  const std::string setting = platform::LanguageSuffixSetting(program);
+  const std::string abbreviation = platform::LanguageAbbreviation();
+  const std::string_view tries[] = {
+      setting, abbreviation, std::string_view(abbreviation).substr(0, 2)};
+  for (size_t i = 0; i < std::size(tries); ++i) {
+    const std::string_view extension = tries[i];
+    if (!platform::IsLanguageSuffix(extension)) continue;
+    bool tried = false;
+    for (size_t j = 0; j < i; ++j) tried = tried || tries[j] == extension;
+    if (tried) continue;
+    const Path candidate = platform::LanguageFilePath(program, extension);
     if (candidate.empty()) return nullptr;  // the program's name gives none
     // A file that is there but is no resource file is passed over.
     if (auto file = LanguageFile::Load(candidate)) return file;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/pe_string_table.h"
@@ -75,9 +76,9 @@ class FileSource final : public ByteSource {
 
 // The setting in the first line of the file at path, or "" when the file is
 // missing or its first line is not 1 to 4 letters or digits.
-std::string ReadSettingFile(const std::string& path) {
+std::string ReadSettingFile(const char* path) {
   uint64_t size;
-  const int fd = OpenRegularFile(path.c_str(), &size);
+  const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return "";
   char bytes[kSettingPrefixSize];
   const size_t wanted =
@@ -121,16 +122,23 @@ std::string LanguageSuffixSetting(const Path&) {
   // The per-user setting, by the XDG rule: XDG_CONFIG_HOME when it is an
   // absolute path, else ~/.config. An unusable setting counts as none, so
   // the machine-wide one is then read.
-  std::string folder;
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
+  std::string_view folder;
+  std::string_view below;  // what leads from folder to the configuration
   if (config != nullptr && config[0] == '/') {
     folder = config;
   } else if (home != nullptr && home[0] != '\0') {
-    folder = std::string(home) + "/.config";
+    folder = home;
+    below = "/.config";
   }
   if (!folder.empty()) {
-    std::string suffix = ReadSettingFile(folder + "/nejvetsi/locale");
+    // Made in one allocation: this runs at every start.
+    constexpr std::string_view kFile = "/nejvetsi/locale";
+    std::string path;
+    path.reserve(folder.size() + below.size() + kFile.size());
+    path.append(folder).append(below).append(kFile);
+    std::string suffix = ReadSettingFile(path.c_str());
     if (!suffix.empty()) return suffix;
   }
   return ReadSettingFile("/etc/nejvetsi/locale");
