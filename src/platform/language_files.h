@@ -34,7 +34,8 @@ Path ProgramPath();
 // extension replaced. A dot in a folder name never counts. On POSIX, where a
 // program's file name has no extension, one is added (nejvetsi becomes
 // nejvetsi.CSY); on Windows such a name has no language file. Empty when
-// there is none.
+// there is none. The path has room for any language suffix in place of
+// extension, so trying the next one allocates nothing.
 Path LanguageFilePath(const Path& program_path, std::string_view extension);
 
 // The user's language as the three-letter abbreviation of Windows (ENU, CSY,

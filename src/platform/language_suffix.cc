@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/ascii.h"
 #include "platform/language_files.h"
 #include "platform/module_info.h"
@@ -30,9 +32,11 @@ Path LanguageFilePath(const Path& program_path, std::string_view extension) {
   // A dot that starts the name marks a hidden file, not an extension.
   if (dot == Path::npos || dot == name) dot = program_path.size();
 #endif
-  // Made in one allocation: this runs at every start.
+  // Made in one allocation, with room for any language suffix in place of
+  // this extension: this runs at every start.
+  constexpr size_t kLongestSuffix = 4;
   Path path;
-  path.reserve(dot + 1 + extension.size());
+  path.reserve(dot + 1 + std::max(extension.size(), kLongestSuffix));
   path.append(program_path, 0, dot);
   path += PathChar('.');
   // The extension is ASCII, the same characters in either kind of path.

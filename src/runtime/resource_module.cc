@@ -32,14 +32,24 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
   const std::string abbreviation = platform::LanguageAbbreviation();
   const std::string_view tries[] = {
       setting, abbreviation, std::string_view(abbreviation).substr(0, 2)};
+  Path candidate;
+  std::string_view candidate_extension;
   for (size_t i = 0; i < std::size(tries); ++i) {
     const std::string_view extension = tries[i];
     if (!platform::IsLanguageSuffix(extension)) continue;
     bool tried = false;
     for (size_t j = 0; j < i; ++j) tried = tried || tries[j] == extension;
     if (tried) continue;
-    const Path candidate = platform::LanguageFilePath(program, extension);
-    if (candidate.empty()) return nullptr;  // the program's name gives none
+    if (candidate.empty()) {
+      candidate = platform::LanguageFilePath(program, extension);
+      if (candidate.empty()) return nullptr;  // the program's name gives none
+    } else {
+      // The candidates differ in their extension only, and the path has room
+      // for any.
+      candidate.resize(candidate.size() - candidate_extension.size());
+      for (char c : extension) candidate += static_cast<platform::PathChar>(c);
+    }
+    candidate_extension = extension;
     // A file that is there but is no resource file is passed over.
     if (auto file = LanguageFile::Load(candidate)) return file;
   }
