@@ -1,8 +1,8 @@
 #include "runtime/resource_module.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
-#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>

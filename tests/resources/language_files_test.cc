@@ -183,6 +183,28 @@ TEST_F(LanguageSuffixSettingTest, FindsTheUsersFolderByTheXdgRule) {
   EXPECT_EQ(LanguageSuffixSetting(Path()), "");
 }
 
+// The setting's path is put together in a small buffer when it fits: paths
+// just short of it, just filling it and far beyond it all find the file.
+TEST_F(LanguageSuffixSettingTest, FindsTheFileWhateverTheFoldersLength) {
+  constexpr std::string_view kFile = "/nejvetsi/locale";
+  const std::string root = folder_.path().string();
+  for (const size_t total : {127, 128, 129, 600}) {
+    // XDG_CONFIG_HOME is root + "/config" and folders of 'd' (at most 100
+    // characters each, as a name may not be longer than 255).
+    const size_t wanted = total - kFile.size();
+    std::string config = root + "/config";
+    ASSERT_LT(config.size() + 1, wanted);
+    while (wanted - config.size() > 101) config.append(1, '/').append(100, 'd');
+    const size_t last = wanted - config.size() - 1;
+    config.append(1, '/').append(last, 'd');
+    std::filesystem::create_directories(config + "/nejvetsi");
+    std::ofstream(config + "/nejvetsi/locale") << "LNG\n";
+    environment_.Set("XDG_CONFIG_HOME", config.c_str());
+    ASSERT_EQ(config.size() + kFile.size(), total);
+    EXPECT_EQ(LanguageSuffixSetting(Path()), "LNG") << total;
+  }
+}
+
 TEST_F(LanguageSuffixSettingTest, IgnoresWhatIsNoRegularFile) {
   std::filesystem::create_directories(folder_.path() /
                                       "config/nejvetsi/locale");

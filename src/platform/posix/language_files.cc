@@ -133,12 +133,23 @@ std::string LanguageSuffixSetting(const Path&) {
     below = "/.config";
   }
   if (!folder.empty()) {
-    // Made in one allocation: this runs at every start.
+    // This runs at every start: the path is put together in a small buffer
+    // when it fits, as it does for a usual home folder, else in one
+    // allocation.
     constexpr std::string_view kFile = "/nejvetsi/locale";
-    std::string path;
-    path.reserve(folder.size() + below.size() + kFile.size());
-    path.append(folder).append(below).append(kFile);
-    std::string suffix = ReadSettingFile(path.c_str());
+    const size_t length = folder.size() + below.size() + kFile.size();
+    char small[128];
+    std::string large;
+    char* path = small;
+    if (length >= sizeof small) {
+      large.resize(length);
+      path = large.data();
+    }
+    char* end = std::copy(folder.begin(), folder.end(), path);
+    end = std::copy(below.begin(), below.end(), end);
+    end = std::copy(kFile.begin(), kFile.end(), end);
+    *end = '\0';
+    std::string suffix = ReadSettingFile(path);
     if (!suffix.empty()) return suffix;
   }
   return ReadSettingFile("/etc/nejvetsi/locale");
@@ -148,7 +159,8 @@ std::unique_ptr<LanguageFile> LanguageFile::Load(const Path& path) {
   uint64_t size;
   const int fd = OpenRegularFile(path.c_str(), &size);
   if (fd < 0) return nullptr;
-  std::optional<PeStringTable> table = PeStringTable::Parse(FileSource(fd, size));
+  std::optional<PeStringTable> table =
+      PeStringTable::Parse(FileSource(fd, size));
   close(fd);
   if (!table) return nullptr;
   // Where even this small object finds no room, the program keeps its own
