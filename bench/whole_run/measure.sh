@@ -9,7 +9,8 @@
 #   small one;
 # - the program's path: the program looks for its language file beside
 #   itself, so the length of its path reaches the count; every subject is
-#   copied into the same folder and run from there.
+#   copied into the same folder and run from there, with that folder as the
+#   working one.
 #
 #   bench/whole_run/measure.sh [path/to/nejvetsi]
 set -euo pipefail
@@ -43,11 +44,12 @@ blank_bytes=1048576
 } >"$runs/blanks"
 [[ $(stat -c %s "$runs/blanks") -eq $((blank_bytes + 7)) ]]
 
-# count subject input: the instructions of one run.
+# count subject input: the instructions of one run. Valgrind hands the
+# program the working folder as PWD, so that is the same folder too.
 count() {
-  env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin \
+  (cd "$runs" && env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin \
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$runs/$1" \
-    <"$runs/$2" >"$runs/output" 2>"$runs/log" || true
+    <"$runs/$2" >"$runs/output" 2>"$runs/log") || true
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$runs/log"
 }
 
