@@ -54,7 +54,7 @@ class Result:
 
     def describe(self):
         if self.status is None:
-            how = f"no end within {RUN_TIMEOUT_SECONDS} s: killed"
+            how = "no end in time: killed"
         elif self.status < 0:
             how = f"killed by signal {-self.status}"
         else:
@@ -100,7 +100,7 @@ def children_cpu_seconds():
 
 
 def run(command, stdin_data, env=None, preexec=None, stdout=None,
-        stderr=None):
+        stderr=None, timeout=RUN_TIMEOUT_SECONDS):
     """Runs command with stdin_data on a pipe (or the file object given as
     stdin_data); stdout and stderr are pipes unless given. The runs are made
     one at a time, so the CPU time of the waited-for children is this one's."""
@@ -117,7 +117,7 @@ def run(command, stdin_data, env=None, preexec=None, stdout=None,
     # has read all of its input.
     try:
         out, err = process.communicate(stdin_data if feed else None,
-                                       timeout=RUN_TIMEOUT_SECONDS)
+                                       timeout=timeout)
     except subprocess.TimeoutExpired:
         process.kill()
         out, err = process.communicate()

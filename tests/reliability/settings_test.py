@@ -58,7 +58,7 @@ class Checks:
         if result.status != status:
             wrong.append(f"ended {result.status}, want {status}")
         if cpu_below is not None and result.cpu_seconds >= cpu_below:
-            wrong.append(f"{result.cpu_seconds:.3f} s of CPU while waiting, "
+            wrong.append(f"{result.cpu_seconds:.3f} s of CPU, "
                          f"want below {cpu_below} s")
         self.note(name, wrong)
 
@@ -362,23 +362,89 @@ def group_allocation_failure(args, checks):
 # limit and a program without /proc/self/exe. They fail until that work is
 # merged; each case name begins with "pending_" so that it can be told apart.
 
+def crafted_language_file():
+    """A valid resource file, 3 MB, made to cost a reader that is not linear
+    in its size: 65,535 sections, the resources in the last of them, and
+    65,535 string blocks, all sharing one language entry and one block: its
+    eighth text is "Crafted", the others empty. The message of I/O error
+    106 (text 65527, the eighth of its block) reads "Crafted" when the file
+    is read; every other text stays the program's own."""
+    import struct
+    sections = 65535
+    optional_size = 224  # PE32
+    table_at = 64 + 4 + 20 + optional_size
+    resources_at = (table_at + sections * 40 + 511) // 512 * 512
+    base = 0x100000  # above every small section
+    # The tree: root, the string type's directory, one language directory,
+    # one data entry, one block.
+    type_dir = 16 + 8
+    lang_dir = type_dir + 16 + sections * 8
+    data_entry = lang_dir + 16 + 8
+    block = data_entry + 16
+    tree = bytearray()
+    tree += struct.pack("<IIHHHH", 0, 0, 0, 0, 0, 1)
+    tree += struct.pack("<II", 6, 0x80000000 | type_dir)
+    tree += struct.pack("<IIHHHH", 0, 0, 0, 0, 0, sections)
+    for entry in range(sections):
+        # Block ids run 1 to 4096 (the last that holds an id) and again:
+        # a block named twice is looked up by its first entry.
+        tree += struct.pack("<II", entry % 4096 + 1, 0x80000000 | lang_dir)
+    tree += struct.pack("<IIHHHH", 0, 0, 0, 0, 0, 1)
+    tree += struct.pack("<II", 0x409, data_entry)
+    texts = bytes(7 * 2) + struct.pack("<H", 7) + "Crafted".encode(
+        "utf-16-le") + bytes(8 * 2)
+    tree += struct.pack("<IIII", base + block, len(texts), 0, 0)
+    tree += texts
+
+    head = bytearray(b"MZ" + bytes(0x3A) + struct.pack("<I", 64))
+    head += b"PE\0\0"
+    head += struct.pack("<HHIIIHH", 0x14C, sections, 0, 0, 0, optional_size,
+                        0x2102)
+    optional = bytearray(optional_size)
+    struct.pack_into("<H", optional, 0, 0x10B)
+    struct.pack_into("<I", optional, 92, 16)  # data directories
+    struct.pack_into("<II", optional, 96 + 2 * 8, base, len(tree))
+    head += optional
+    for i in range(1, sections):
+        # Tiny sections below the resources, each passed over in a search.
+        head += struct.pack("<8sIIIIIIHHI", b".s", 1, i * 16, 1, 0, 0, 0, 0,
+                            0, 0)
+    head += struct.pack("<8sIIIIIIHHI", b".rsrc", len(tree), base, len(tree),
+                        resources_at, 0, 0, 0, 0, 0x40000040)
+    head += bytes(resources_at - len(head))
+    return bytes(head + tree)
+
+
 def group_language_files(args, checks):
-    """A large file beside the program that is no resource file is passed
-    over, even under a tight address-space limit."""
-    if args.sanitized:
-        raise Skip("a sanitizer's shadow memory needs far more address space")
+    """Language files that are no resource file or are made to be slow:
+    passed over or read in time linear in their size."""
     with tempfile.TemporaryDirectory() as folder:
-        program = os.path.join(folder, "nejvetsi")
+        # With an extension of its own, so that the file beside it is looked
+        # for whether or not a name without one gets one added.
+        program = os.path.join(folder, "nejvetsi.bin")
         with open(args.program, "rb") as src, open(program, "wb") as dst:
             dst.write(src.read())
         os.chmod(program, 0o755)
-        with open(os.path.join(folder, "nejvetsi.ENU"), "wb") as junk:
-            junk.write(os.urandom(8 * 1024 * 1024))
-        checks.expect("pending_random_8mb_language_file_limit_4000k",
-                      pr.run([program], pr.ERROR_INPUT,
-                             preexec=pr.limits_preexec(
-                                 {resource.RLIMIT_AS: 4000 * 1024})),
-                      stdout=pr.ERROR_OUTPUT)
+        language_file = os.path.join(folder, "nejvetsi.ENU")
+        if args.sanitized:
+            print("skip pending_random_8mb_language_file_limit_4000k: a "
+                  "sanitizer's shadow memory needs far more address space")
+        else:
+            with open(language_file, "wb") as junk:
+                junk.write(os.urandom(8 * 1024 * 1024))
+            checks.expect("pending_random_8mb_language_file_limit_4000k",
+                          pr.run([program], pr.ERROR_INPUT,
+                                 preexec=pr.limits_preexec(
+                                     {resource.RLIMIT_AS: 4000 * 1024})),
+                          stdout=pr.ERROR_OUTPUT)
+        with open(language_file, "wb") as crafted:
+            crafted.write(crafted_language_file())
+        # Linear work on 3 MB is some milliseconds; the search of every
+        # section for every block took seconds.
+        checks.expect("pending_65535_sections_and_blocks_in_linear_time",
+                      pr.run([program], pr.ERROR_INPUT, timeout=10),
+                      stdout=pr.PROMPT + b"EInOutError: Crafted\r\n",
+                      cpu_below=1.5 if args.sanitized else 0.5)
 
 
 def group_no_proc_self_exe(args, checks):
