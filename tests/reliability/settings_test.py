@@ -17,6 +17,7 @@ import os
 import re
 import resource
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -369,7 +370,6 @@ def crafted_language_file():
     eighth text is "Crafted", the others empty. The message of I/O error
     106 (text 65527, the eighth of its block) reads "Crafted" when the file
     is read; every other text stays the program's own."""
-    import struct
     sections = 65535
     optional_size = 224  # PE32
     table_at = 64 + 4 + 20 + optional_size
