@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/stack_reserve.h"
 #include "runtime/system_exception.h"
 
 namespace nejvetsi::runtime {
@@ -179,8 +180,11 @@ struct RaisedException {
 // Raises object with raise_address as its RaiseAddress.
 // Inline: the throw is then made in the raiser's own frame, and every frame
 // between a throw and its handler is searched and unwound, twice.
+// The stack's reserve is checked first: the raise itself needs some, and a
+// stack overflow inside it could not become an exception.
 [[noreturn, gnu::always_inline]] inline void RaiseObject(
     TObject* object, uintptr_t raise_address) {
+  platform::ProbeStackReserve();
   throw RaisedException{object, raise_address};
 }
 

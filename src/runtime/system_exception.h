@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/faults.h"
+#include "platform/stack_reserve.h"
 
 namespace nejvetsi::runtime {
 
@@ -32,8 +33,10 @@ class SystemExceptionSignal {
 
 // Raises the system exception described by record. Inline, as RaiseObject
 // is: the throw is made in the raiser's own frame.
+// As RaiseObject, it checks the stack's reserve first.
 [[noreturn, gnu::always_inline]] inline void RaiseSystemException(
     const ExceptionRecord& record) {
+  platform::ProbeStackReserve();
   throw SystemExceptionSignal(record);
 }
 

@@ -357,11 +357,7 @@ def group_allocation_failure(args, checks):
     allocation_sweep.run_group(args, checks, Skip)
 
 
-# --- the language files and the program's path (rows for work elsewhere) ---
-#
-# PENDING: these rows check the look-up of language files under a memory
-# limit and a program without /proc/self/exe. They fail until that work is
-# merged; each case name begins with "pending_" so that it can be told apart.
+# --- the language files and the program's path ----------------------------
 
 def crafted_language_file():
     """A valid resource file, 3 MB, made to cost a reader that is not linear
@@ -427,12 +423,12 @@ def group_language_files(args, checks):
         os.chmod(program, 0o755)
         language_file = os.path.join(folder, "nejvetsi.ENU")
         if args.sanitized:
-            print("skip pending_random_8mb_language_file_limit_4000k: a "
+            print("skip random_8mb_language_file_limit_4000k: a "
                   "sanitizer's shadow memory needs far more address space")
         else:
             with open(language_file, "wb") as junk:
                 junk.write(os.urandom(8 * 1024 * 1024))
-            checks.expect("pending_random_8mb_language_file_limit_4000k",
+            checks.expect("random_8mb_language_file_limit_4000k",
                           pr.run([program], pr.ERROR_INPUT,
                                  preexec=pr.limits_preexec(
                                      {resource.RLIMIT_AS: 4000 * 1024})),
@@ -441,7 +437,7 @@ def group_language_files(args, checks):
             crafted.write(crafted_language_file())
         # Linear work on 3 MB is some milliseconds; the search of every
         # section for every block took seconds.
-        checks.expect("pending_65535_sections_and_blocks_in_linear_time",
+        checks.expect("65535_sections_and_blocks_in_linear_time",
                       pr.run([program], pr.ERROR_INPUT, timeout=10),
                       stdout=pr.PROMPT + b"EInOutError: Crafted\r\n",
                       cpu_below=1.5 if args.sanitized else 0.5)
@@ -454,11 +450,15 @@ def group_no_proc_self_exe(args, checks):
     if unusable:
         raise Skip(unusable)
     plain = pr.run([args.program], pr.ESCAPING_INPUT)
-    failing = pr.run(["strace", "-o", "/dev/null", "-e",
+    failing = pr.run([pr.tool("strace"), "-o", "/dev/null", "-e",
                       "trace=readlink,readlinkat", "-e",
                       "inject=readlink,readlinkat:error=ENOENT",
                       args.program], pr.ESCAPING_INPUT)
-    checks.expect("pending_readlink_fails_same_report", failing,
+    if args.sanitized:
+        # The sanitizer's run-time reads the link too, and warns that it
+        # could not: its lines are no part of the program's report.
+        failing.stderr = re.sub(rb"==\d+==[^\n]*\n", b"", failing.stderr)
+    checks.expect("readlink_fails_same_report", failing,
                   stdout=pr.ESCAPING_OUTPUT, stderr=plain.stderr, status=1)
 
 
