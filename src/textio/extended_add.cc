@@ -264,9 +264,15 @@ inline Extended AddOrSubtract(Extended a, Extended b, uint32_t flip) {
 
 }  // namespace
 
-Extended Add(Extended a, Extended b) { return AddOrSubtract(a, b, 0); }
+// The common paths are short and straight: aligned to a cache line, their
+// branches keep their places within it wherever the linker puts them. (On
+// Intel cores a branch across a 32-byte boundary runs slower, and one layout
+// of the same code made Add 20 % slower than another.)
+[[gnu::aligned(64)]] Extended Add(Extended a, Extended b) {
+  return AddOrSubtract(a, b, 0);
+}
 
-Extended Subtract(Extended a, Extended b) {
+[[gnu::aligned(64)]] Extended Subtract(Extended a, Extended b) {
   return AddOrSubtract(a, b, 0x8000u);
 }
 

@@ -76,7 +76,8 @@ inline Extended DivideFinite(Finite a, Finite b, uint64_t reciprocal = 0) {
 
 }  // namespace
 
-Extended Divide(Extended a, Extended b) {
+// Aligned as Add is (extended_add.cc).
+[[gnu::aligned(64)]] Extended Divide(Extended a, Extended b) {
   if (BothNormal(a, b)) [[likely]] {
     return DivideFinite(FromNormal(a), FromNormal(b));
   }

@@ -52,7 +52,8 @@ inline Extended MultiplyFinite(Finite a, Finite b) {
 
 }  // namespace
 
-Extended Multiply(Extended a, Extended b) {
+// Aligned as Add is (extended_add.cc).
+[[gnu::aligned(64)]] Extended Multiply(Extended a, Extended b) {
   if (BothNormal(a, b)) [[likely]] {
     return MultiplyFinite(FromNormal(a), FromNormal(b));
   }

@@ -16,6 +16,19 @@ constexpr int32_t kMaxDecimals = 216;
 // A scaled decimal exponent above this takes the exponent form.
 constexpr int32_t kMaxFixedExponent = 35;
 
+// "00" to "99", the texts of the pairs of digits.
+struct DigitPairs {
+  char text[200];
+};
+constexpr DigitPairs kDigitPairs = [] {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // A whole number below 2^64 (the result of RoundToInteger on s * 10^17 with
 // s < 16), as an integer: exact.
 uint64_t ToUnsigned(Extended whole) {
@@ -35,9 +48,10 @@ DigitFieldResult UnroundedField(Extended s) {
     result.carry = true;
     t -= kTenToEighteen;
   }
-  for (int i = kFieldDigits - 1; i >= 0; --i) {
-    result.field[i] = static_cast<char>('0' + t % 10);
-    t /= 10;
+  // Two digits at a time, from the last pair to the first.
+  for (int i = kFieldDigits - 2; i >= 0; i -= 2) {
+    std::memcpy(result.field + i, kDigitPairs.text + 2 * (t % 100), 2);
+    t /= 100;
   }
   return result;
 }
