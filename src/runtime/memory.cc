@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "runtime/return_address.h"
 #include "runtime/run_errors.h"
 
 namespace nejvetsi::runtime {

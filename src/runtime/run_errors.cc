@@ -7,6 +7,7 @@
 #include "runtime/io_status.h"
 #include "runtime/message_texts.h"
 #include "runtime/resource_module.h"
+#include "runtime/return_address.h"
 
 namespace nejvetsi::runtime {
 namespace {

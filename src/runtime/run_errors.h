@@ -106,11 +106,6 @@ void FreeHeapExceptionObjects();
 EOutOfMemory* OutOfMemoryObject();
 EInvalidPointer* InvalidPointerObject();
 
-// The address the call of the function using it returns to.
-#define NEJVETSI_RETURN_ADDRESS() \
-  reinterpret_cast<uintptr_t>(    \
-      __builtin_extract_return_addr(__builtin_return_address(0)))
-
 }  // namespace nejvetsi::runtime
 
 #endif  // NEJVETSI_RUNTIME_RUN_ERRORS_H_

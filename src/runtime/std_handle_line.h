@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "runtime/line_end.h"
+
 namespace nejvetsi::runtime {
 
 // The end of every line the program writes.
-inline constexpr uint8_t kLineEnd[] = {'\r', '\n'};
 
 // One WriteFile of the count bytes, then one of kLineEnd, to the standard
 // handle which (GetStdHandle's argument). The results are not looked at:

@@ -1,5 +1,6 @@
 #include "textio/fpu.h"
 
+#include "runtime/return_address.h"
 #include "runtime/system_exception.h"
 
 namespace nejvetsi::textio {
@@ -42,8 +43,7 @@ void SignalConditions(uint16_t conditions) {
     if ((unmasked & entry.condition) != 0) {
       runtime::ExceptionRecord record;
       record.code = entry.code;
-      record.address = reinterpret_cast<uintptr_t>(
-          __builtin_extract_return_addr(__builtin_return_address(0)));
+      record.address = NEJVETSI_RETURN_ADDRESS();
       runtime::RaiseSystemException(record);
     }
   }

@@ -1,5 +1,6 @@
 // Text output: UTF-16 text as bytes of the text code page, and line ends.
 #include "platform/code_page.h"
+#include "runtime/line_end.h"
 #include "textio/output_buffer.h"
 #include "textio/stream_opening.h"
 #include "textio/text_stream.h"
@@ -55,8 +56,7 @@ TextStream& WriteChar(TextStream& stream, char16_t character) {
 }
 
 TextStream& EndLine(TextStream& stream) {
-  static constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
-  PutBytes(stream, kLineEnd, sizeof kLineEnd);
+  PutBytes(stream, runtime::kLineEnd, sizeof runtime::kLineEnd);
   FlushText(stream);
   return stream;
 }
