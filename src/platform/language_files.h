@@ -8,6 +8,7 @@
 #ifndef NEJVETSI_PLATFORM_LANGUAGE_FILES_H_
 #define NEJVETSI_PLATFORM_LANGUAGE_FILES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,10 +25,24 @@ using PathChar = wchar_t;
 using PathChar = char;
 #endif
 using Path = std::basic_string<PathChar>;
+using PathView = std::basic_string_view<PathChar>;
+
+// The longest path of the program's file that the system hands out, in
+// units, without its terminating zero.
+#ifdef _WIN32
+inline constexpr size_t kLongestProgramPath = 32767;
+#else
+inline constexpr size_t kLongestProgramPath = 4095;
+#endif
 
 // The full path of the running program's file; empty when the system cannot
 // tell.
 Path ProgramPath();
+
+// The same, NUL-terminated, in static storage that the next call fills again
+// with the same path. It allocates nothing: the language file is looked up
+// at every start.
+PathView ProgramPathInPlace();
 
 // The language file with this extension that belongs to the program at
 // program_path: in the same folder, named like the program with its
@@ -38,6 +53,12 @@ Path ProgramPath();
 // extension, so trying the next one allocates nothing.
 Path LanguageFilePath(const Path& program_path, std::string_view extension);
 
+// The same, NUL-terminated, in static storage that the next call overwrites;
+// empty also for an extension that is no language suffix. It allocates
+// nothing.
+PathView LanguageFilePathInPlace(PathView program_path,
+                                 std::string_view extension);
+
 // The user's language as the three-letter abbreviation of Windows (ENU, CSY,
 // ...), in uppercase ASCII. It may be shorter where the system knows only a
 // two-letter language code, and is empty when it knows none.
@@ -47,7 +68,11 @@ std::string LanguageAbbreviation();
 // file to try first; empty when none is set. Whatever the setting holds, the
 // answer is 1 to 4 ASCII letters or digits or empty, so it can never lead a
 // file name out of the program's folder.
-std::string LanguageSuffixSetting(const Path& program_path);
+// program_path is NUL-terminated.
+std::string LanguageSuffixSetting(const PathChar* program_path);
+inline std::string LanguageSuffixSetting(const Path& program_path) {
+  return LanguageSuffixSetting(program_path.c_str());
+}
 
 // A language resource file: a Windows resource DLL loaded as data, from which
 // only its string table is read. The same file serves both builds.
@@ -58,7 +83,11 @@ class LanguageFile {
   // The file at path, or nullptr when it does not load: missing, not a
   // regular file, unreadable, or not a resource file (whatever its size), or
   // the memory for its texts is not there.
-  static std::unique_ptr<LanguageFile> Load(const Path& path);
+  // path is NUL-terminated.
+  static std::unique_ptr<LanguageFile> Load(const PathChar* path);
+  static std::unique_ptr<LanguageFile> Load(const Path& path) {
+    return Load(path.c_str());
+  }
 
   // The string with this id, in the file's own storage, which lasts as long
   // as the file. false when the file has none, which a string table cannot

@@ -14,34 +14,70 @@ bool IsLanguageSuffix(std::string_view suffix) {
   return true;
 }
 
-Path LanguageFilePath(const Path& program_path, std::string_view extension) {
+namespace {
+
+constexpr size_t kLongestSuffix = 4;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// How much of program_path the language file's path keeps before its ".":
+// all but the file name's extension. kNone when the path names no file, or
+// (on Windows) a file without an extension.
+size_t KeptLength(PathView program_path) {
   // One walk back through the file name finds its start and its last dot.
   // Only the file name is searched, so every candidate lies in the
   // program's own folder.
   size_t name = program_path.size();
-  size_t dot = Path::npos;
+  size_t dot = kNone;
   while (name > 0 &&
          !IsPathSeparator(static_cast<char16_t>(program_path[name - 1]))) {
     --name;
-    if (dot == Path::npos && program_path[name] == PathChar('.')) dot = name;
+    if (dot == kNone && program_path[name] == PathChar('.')) dot = name;
   }
-  if (name == program_path.size()) return Path();  // no file name at all
+  if (name == program_path.size()) return kNone;  // no file name at all
 #ifdef _WIN32
-  if (dot == Path::npos) return Path();
+  return dot;
 #else
   // A dot that starts the name marks a hidden file, not an extension.
-  if (dot == Path::npos || dot == name) dot = program_path.size();
+  return dot == kNone || dot == name ? program_path.size() : dot;
 #endif
+}
+
+// Writes the kept part, the "." and the extension (ASCII, the same
+// characters in either kind of path) at out; returns the end.
+PathChar* WritePath(PathView program_path, size_t kept,
+                    std::string_view extension, PathChar* out) {
+  out = std::copy(program_path.begin(), program_path.begin() + kept, out);
+  *out++ = PathChar('.');
+  for (char c : extension) *out++ = static_cast<PathChar>(c);
+  return out;
+}
+
+}  // namespace
+
+Path LanguageFilePath(const Path& program_path, std::string_view extension) {
+  const size_t kept = KeptLength(program_path);
+  if (kept == kNone) return Path();
   // Made in one allocation, with room for any language suffix in place of
-  // this extension: this runs at every start.
-  constexpr size_t kLongestSuffix = 4;
-  Path path;
-  path.reserve(dot + 1 + std::max(extension.size(), kLongestSuffix));
-  path.append(program_path, 0, dot);
-  path += PathChar('.');
-  // The extension is ASCII, the same characters in either kind of path.
-  for (char c : extension) path += static_cast<PathChar>(c);
+  // this extension.
+  Path path(kept + 1 + std::max(extension.size(), kLongestSuffix), PathChar());
+  path.resize(static_cast<size_t>(
+      WritePath(program_path, kept, extension, path.data()) - path.data()));
   return path;
+}
+
+PathView LanguageFilePathInPlace(PathView program_path,
+                                 std::string_view extension) {
+  // Static, not on the stack: this runs at start-up, where the stack may be
+  // as small as a few kilobytes.
+  static PathChar path[kLongestProgramPath + 1 + kLongestSuffix + 1];
+  if (!IsLanguageSuffix(extension) || program_path.size() > kLongestProgramPath) {
+    return PathView();
+  }
+  const size_t kept = KeptLength(program_path);
+  if (kept == kNone) return PathView();
+  PathChar* const end = WritePath(program_path, kept, extension, path);
+  *end = PathChar();
+  return PathView(path, static_cast<size_t>(end - path));
 }
 
 }  // namespace nejvetsi::platform

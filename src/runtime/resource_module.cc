@@ -13,7 +13,6 @@ namespace nejvetsi::runtime {
 namespace {
 
 using platform::LanguageFile;
-using platform::Path;
 
 struct ResourceModule {
   bool looked_up = false;
@@ -24,34 +23,29 @@ struct ResourceModule {
 
 // The extensions are tried in order, each once: the suffix setting, the
 // language abbreviation, its first two letters; each must be a language
-// suffix. They are at most four characters, so holding them allocates
-// nothing.
+// suffix. This runs at every start, so it allocates nothing: the suffixes
+// are at most four characters, which a string holds in place, and the paths
+// are the platform's static ones.
 std::unique_ptr<LanguageFile> FindLanguageFile() {
-  const Path program = platform::ProgramPath();
-  const std::string setting = platform::LanguageSuffixSetting(program);
+  const platform::PathView program = platform::ProgramPathInPlace();
+  // The path in place is NUL-terminated; an empty one may have no storage.
+  static constexpr platform::PathChar kNoPath[] = {0};
+  const std::string setting =
+      platform::LanguageSuffixSetting(program.empty() ? kNoPath : program.data());
   const std::string abbreviation = platform::LanguageAbbreviation();
   const std::string_view tries[] = {
       setting, abbreviation, std::string_view(abbreviation).substr(0, 2)};
-  Path candidate;
-  std::string_view candidate_extension;
   for (size_t i = 0; i < std::size(tries); ++i) {
     const std::string_view extension = tries[i];
     if (!platform::IsLanguageSuffix(extension)) continue;
     bool tried = false;
     for (size_t j = 0; j < i; ++j) tried = tried || tries[j] == extension;
     if (tried) continue;
-    if (candidate.empty()) {
-      candidate = platform::LanguageFilePath(program, extension);
-      if (candidate.empty()) return nullptr;  // the program's name gives none
-    } else {
-      // The candidates differ in their extension only, and the path has room
-      // for any.
-      candidate.resize(candidate.size() - candidate_extension.size());
-      for (char c : extension) candidate += static_cast<platform::PathChar>(c);
-    }
-    candidate_extension = extension;
+    const platform::PathView candidate =
+        platform::LanguageFilePathInPlace(program, extension);
+    if (candidate.empty()) return nullptr;  // the program's name gives none
     // A file that is there but is no resource file is passed over.
-    if (auto file = LanguageFile::Load(candidate)) return file;
+    if (auto file = LanguageFile::Load(candidate.data())) return file;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "platform/language_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,13 +113,18 @@ class PeLanguageFile final : public LanguageFile {
 
 }  // namespace
 
-Path ProgramPath() { return Path(posix::ProgramFile()); }
+Path ProgramPath() { return Path(ProgramPathInPlace()); }
+
+PathView ProgramPathInPlace() {
+  static_assert(PATH_MAX - 1 <= kLongestProgramPath);
+  return posix::ProgramFile();
+}
 
 std::string LanguageAbbreviation() {
   return posix::AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
 }
 
-std::string LanguageSuffixSetting(const Path&) {
+std::string LanguageSuffixSetting(const char*) {
   // The per-user setting, by the XDG rule: XDG_CONFIG_HOME when it is an
   // absolute path, else ~/.config. An unusable setting counts as none, so
   // the machine-wide one is then read.
@@ -155,9 +161,9 @@ std::string LanguageSuffixSetting(const Path&) {
   return ReadSettingFile("/etc/nejvetsi/locale");
 }
 
-std::unique_ptr<LanguageFile> LanguageFile::Load(const Path& path) {
+std::unique_ptr<LanguageFile> LanguageFile::Load(const char* path) {
   uint64_t size;
-  const int fd = OpenRegularFile(path.c_str(), &size);
+  const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return nullptr;
   std::optional<PeStringTable> table =
       PeStringTable::Parse(FileSource(fd, size));

@@ -15,7 +15,7 @@ constexpr wchar_t kLocalesKey[] = L"Software\\Nejvetsi\\Locales";
 
 // The suffix set under root for program_path, or "" when there is none or it
 // is not 1 to 4 letters or digits.
-std::string ReadSuffix(HKEY root, const Path& program_path) {
+std::string ReadSuffix(HKEY root, const wchar_t* program_path) {
   HKEY key = nullptr;
   if (::RegOpenKeyExW(root, kLocalesKey, 0, KEY_QUERY_VALUE, &key) !=
       ERROR_SUCCESS) {
@@ -27,7 +27,7 @@ std::string ReadSuffix(HKEY root, const Path& program_path) {
   DWORD type = 0;
   DWORD size = sizeof value;
   const LSTATUS status =
-      ::RegQueryValueExW(key, program_path.c_str(), nullptr, &type,
+      ::RegQueryValueExW(key, program_path, nullptr, &type,
                          reinterpret_cast<BYTE*>(value), &size);
   ::RegCloseKey(key);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
@@ -67,10 +67,13 @@ class Win32LanguageFile final : public LanguageFile {
 
 }  // namespace
 
-Path ProgramPath() {
+Path ProgramPath() { return Path(ProgramPathInPlace()); }
+
+PathView ProgramPathInPlace() {
+  static_assert(win32::kMaxPathLength - 1 <= kLongestProgramPath);
   // Apart from the module look-up's, whose path a report may still hold.
   static wchar_t program_path[win32::kMaxPathLength];
-  return Path(win32::ModuleFile(nullptr, program_path));
+  return win32::ModuleFile(nullptr, program_path);
 }
 
 std::string LanguageAbbreviation() {
@@ -87,17 +90,17 @@ std::string LanguageAbbreviation() {
   return abbreviation;
 }
 
-std::string LanguageSuffixSetting(const Path& program_path) {
-  if (program_path.empty()) return "";
+std::string LanguageSuffixSetting(const wchar_t* program_path) {
+  if (program_path[0] == L'\0') return "";
   std::string suffix = ReadSuffix(HKEY_CURRENT_USER, program_path);
   if (suffix.empty()) suffix = ReadSuffix(HKEY_LOCAL_MACHINE, program_path);
   return suffix;
 }
 
-std::unique_ptr<LanguageFile> LanguageFile::Load(const Path& path) {
+std::unique_ptr<LanguageFile> LanguageFile::Load(const wchar_t* path) {
   // As data only: nothing in the file runs, and it needs no DLL of its own.
   const HMODULE module =
-      ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+      ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) return nullptr;
   // Where even this small object finds no room, the program keeps its own
   // texts, as it does for any file that does not load.
