@@ -10,6 +10,17 @@ namespace nejvetsi::platform {
 // atexit handlers, no flushing of any library's buffers (ExitProcess; _exit).
 [[noreturn]] void ExitProcess(uint32_t code);
 
+// Whether ExitProcess ends the process without running any code of it
+// first. On POSIX (_exit) it does: the signal handlers go with the process,
+// so removing them just before is work no run can see. On Windows the
+// loaded DLLs are told first, and a fault there must not reach handlers
+// already taken down.
+#ifdef _WIN32
+inline constexpr bool kExitRunsNoCode = false;
+#else
+inline constexpr bool kExitRunsNoCode = true;
+#endif
+
 }  // namespace nejvetsi::platform
 
 #endif  // NEJVETSI_PLATFORM_PROCESS_EXIT_H_

@@ -59,7 +59,7 @@ void EndProcess(int32_t code) {
   // so that the C++ exception is freed on the way.
   if (failure) HandleEscapedException(std::move(failure));
   FreeResourceModule();
-  RemoveTopLevelHandler();
+  if (!platform::kExitRunsNoCode) RemoveTopLevelHandler();
   platform::ExitProcess(static_cast<uint32_t>(ExitCode));
 }
 

@@ -8,8 +8,8 @@
 namespace nejvetsi::platform::posix {
 
 // By the POSIX precedence: LC_ALL, then the category's own variable
-// (category_variable, such as "LC_CTYPE"), then LANG, the first that is set
-// and not empty; "C" when none is.
+// (category_variable: "LC_" and the category, such as "LC_CTYPE"), then
+// LANG, the first that is set and not empty; "C" when none is.
 std::string_view LocaleNameOf(const char* category_variable);
 
 }  // namespace nejvetsi::platform::posix
