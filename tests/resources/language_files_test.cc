@@ -87,6 +87,23 @@ TEST(LanguageAbbreviationTest, MapsLocaleNamesAsWindowsWould) {
   }
 }
 
+// Names that only begin like the three never count: LANGUAGE is GNU's own
+// list of languages, which setlocale does not read either.
+TEST(LanguageAbbreviationTest, ReadsOnlyTheThreeVariables) {
+  ScopedEnvironment environment;
+  environment.Set("LC_ALL", nullptr);
+  environment.Set("LC_MESSAGES", nullptr);
+  environment.Set("LANG", nullptr);
+  environment.Set("LANGUAGE", "de_DE.UTF-8");
+  environment.Set("LC_ALLX", "fr_FR.UTF-8");
+  environment.Set("LC_MESSAGE", "sk_SK.UTF-8");
+  environment.Set("LC_MESSAGESX", "pl_PL.UTF-8");
+  environment.Set("LC_CTYPE", "cs_CZ.UTF-8");
+  EXPECT_EQ(LanguageAbbreviation(), "ENU");
+  environment.Set("LANG", "cs_CZ.UTF-8");
+  EXPECT_EQ(LanguageAbbreviation(), "CSY");
+}
+
 TEST(LanguageAbbreviationTest, TakesTheMessagesLocaleByPosixPrecedence) {
   ScopedEnvironment environment;
   struct Case {
@@ -303,7 +320,16 @@ TEST(LanguageFilePathTest, AddsOrReplacesTheExtension) {
   };
   for (const auto& [program, file] : cases) {
     EXPECT_EQ(LanguageFilePath(program, "CSY"), file) << program;
+    // The start-up's form, in static storage, ends in a zero for the open.
+    const PathView in_place = LanguageFilePathInPlace(program, "CSY");
+    EXPECT_EQ(in_place, file) << program;
+    if (!in_place.empty()) {
+      EXPECT_EQ(in_place.data()[in_place.size()], '\0');
+    }
   }
+  // Only a language suffix leads to a path there.
+  EXPECT_EQ(LanguageFilePathInPlace("/opt/nejvetsi", "ABCDE"), PathView());
+  EXPECT_EQ(LanguageFilePathInPlace("/opt/nejvetsi", "../x"), PathView());
 }
 
 TEST(ProgramPathTest, IsThisProgramsFile) {
