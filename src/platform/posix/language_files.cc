@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "platform/pe_string_table.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/locale_abbreviation.h"
 #include "platform/posix/locale_name.h"
 #include "platform/posix/program_file.h"
@@ -128,8 +128,19 @@ std::string LanguageSuffixSetting(const char*) {
   // The per-user setting, by the XDG rule: XDG_CONFIG_HOME when it is an
   // absolute path, else ~/.config. An unusable setting counts as none, so
   // the machine-wide one is then read.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
+  // Both read in one walk of the environment; as for getenv, the first
+  // entry of a name counts.
+  const char* config = nullptr;
+  const char* home = nullptr;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr;
+       ++entry) {
+    const char* const text = *entry;
+    if (text[0] == 'X' && config == nullptr) {
+      config = posix::EnvironmentValueAfter(text + 1, "DG_CONFIG_HOME");
+    } else if (text[0] == 'H' && home == nullptr) {
+      home = posix::EnvironmentValueAfter(text + 1, "OME");
+    }
+  }
   std::string_view folder;
   std::string_view below;  // what leads from folder to the configuration
   if (config != nullptr && config[0] == '/') {

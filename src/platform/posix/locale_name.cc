@@ -2,20 +2,9 @@
 
 #include <unistd.h>
 
+#include "platform/posix/environment.h"
+
 namespace nejvetsi::platform::posix {
-namespace {
-
-// The value of an environment entry whose name, from text on, is name;
-// nullptr for an entry of another name.
-const char* ValueAfter(const char* text, const char* name) {
-  while (*name != '\0' && *text == *name) {
-    ++text;
-    ++name;
-  }
-  return *name == '\0' && *text == '=' ? text + 1 : nullptr;
-}
-
-}  // namespace
 
 std::string_view LocaleNameOf(const char* category_variable) {
   // One walk of the environment finds all three variables, where a getenv
@@ -30,10 +19,10 @@ std::string_view LocaleNameOf(const char* category_variable) {
     const char* const text = *entry;
     if (text[0] != 'L') continue;
     if (text[1] == 'C' && text[2] == '_') {
-      if (all == nullptr) all = ValueAfter(text + 3, "ALL");
-      if (category == nullptr) category = ValueAfter(text + 3, category_name);
+      if (all == nullptr) all = EnvironmentValueAfter(text + 3, "ALL");
+      if (category == nullptr) category = EnvironmentValueAfter(text + 3, category_name);
     } else if (lang == nullptr) {
-      lang = ValueAfter(text + 1, "ANG");
+      lang = EnvironmentValueAfter(text + 1, "ANG");
     }
   }
   for (const char* value : {all, category, lang}) {

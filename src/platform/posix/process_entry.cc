@@ -25,8 +25,12 @@ void StartPlatform() {
   // A gone reader must come back from write() as EPIPE, and a write beyond
   // the file-size limit as EFBIG, which the streams report like any other
   // failed write; by default each signal would end the process.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  // sigaction itself, not signal(), which adds a mask and flags that an
+  // ignored signal never uses: this runs at every start.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 namespace posix {
