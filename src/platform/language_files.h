@@ -59,6 +59,12 @@ Path LanguageFilePath(const Path& program_path, std::string_view extension);
 PathView LanguageFilePathInPlace(PathView program_path,
                                  std::string_view extension);
 
+// The path that LanguageFilePathInPlace made last with another extension,
+// in the same storage: trying the next candidate needs no new walk through
+// the program's path. Empty when that call made none, and for an extension
+// that is no language suffix.
+PathView OtherLanguageFilePathInPlace(std::string_view extension);
+
 // The user's language as the three-letter abbreviation of Windows (ENU, CSY,
 // ...), in uppercase ASCII. It may be shorter where the system knows only a
 // two-letter language code, and is empty when it knows none.

@@ -65,19 +65,43 @@ Path LanguageFilePath(const Path& program_path, std::string_view extension) {
   return path;
 }
 
+namespace {
+
+// Static, not on the stack: the paths are made at start-up, where the stack
+// may be as small as a few kilobytes. in_place_kept is how much of the
+// program's path the last one holds before its "."; kNone for none.
+PathChar in_place_path[kLongestProgramPath + 1 + kLongestSuffix + 1];
+size_t in_place_kept = kNone;
+
+PathView EndInPlacePath(PathChar* end) {
+  *end = PathChar();
+  return PathView(in_place_path, static_cast<size_t>(end - in_place_path));
+}
+
+}  // namespace
+
 PathView LanguageFilePathInPlace(PathView program_path,
                                  std::string_view extension) {
-  // Static, not on the stack: this runs at start-up, where the stack may be
-  // as small as a few kilobytes.
-  static PathChar path[kLongestProgramPath + 1 + kLongestSuffix + 1];
-  if (!IsLanguageSuffix(extension) || program_path.size() > kLongestProgramPath) {
+  in_place_kept = kNone;
+  if (!IsLanguageSuffix(extension) ||
+      program_path.size() > kLongestProgramPath) {
     return PathView();
   }
   const size_t kept = KeptLength(program_path);
   if (kept == kNone) return PathView();
-  PathChar* const end = WritePath(program_path, kept, extension, path);
-  *end = PathChar();
-  return PathView(path, static_cast<size_t>(end - path));
+  in_place_kept = kept;
+  return EndInPlacePath(
+      WritePath(program_path, kept, extension, in_place_path));
+}
+
+PathView OtherLanguageFilePathInPlace(std::string_view extension) {
+  if (in_place_kept == kNone || !IsLanguageSuffix(extension)) {
+    return PathView();
+  }
+  // The kept part and its "." are there already.
+  PathChar* end = in_place_path + in_place_kept + 1;
+  for (char c : extension) *end++ = static_cast<PathChar>(c);
+  return EndInPlacePath(end);
 }
 
 }  // namespace nejvetsi::platform

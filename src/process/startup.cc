@@ -1,6 +1,7 @@
 #include "process/startup.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/code_page.h"
 #include "platform/keyboard.h"
@@ -30,6 +31,21 @@ void LoadFloatingPointSettings() {
   textio::ResetFpu();
 }
 
+// Every raise needs a block for the C++ exception, which the C++ run-time
+// takes from its own reserve only when it got one as the process began. A
+// start with no memory to be had ends here, as run-time error 1 while no
+// hook is installed yet, where the dialogue would later end in a raise that
+// cannot be made (std::terminate). The start-up allocates nothing else.
+void CheckMemoryForRaising() {
+  // Volatile, so that the block is really asked for: an allocation that is
+  // freed unused may otherwise be left out, its failure with it.
+  void* volatile block = std::malloc(1);
+  if (block == nullptr) {
+    RaiseRunError(kRunErrorOutOfMemory, NEJVETSI_RETURN_ADDRESS());
+  }
+  std::free(block);
+}
+
 }  // namespace
 
 void StartCoreStep() {
@@ -50,6 +66,7 @@ void FinishCoreStep() {
 
 void StartUtilitiesStep() {
   LoadRunErrorMessages();
+  CheckMemoryForRaising();
   InitExceptions();
 }
 

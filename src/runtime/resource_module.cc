@@ -35,14 +35,18 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
   const std::string abbreviation = platform::LanguageAbbreviation();
   const std::string_view tries[] = {
       setting, abbreviation, std::string_view(abbreviation).substr(0, 2)};
+  bool first = true;
   for (size_t i = 0; i < std::size(tries); ++i) {
     const std::string_view extension = tries[i];
     if (!platform::IsLanguageSuffix(extension)) continue;
     bool tried = false;
     for (size_t j = 0; j < i; ++j) tried = tried || tries[j] == extension;
     if (tried) continue;
+    // The candidates differ in their extension only.
     const platform::PathView candidate =
-        platform::LanguageFilePathInPlace(program, extension);
+        first ? platform::LanguageFilePathInPlace(program, extension)
+              : platform::OtherLanguageFilePathInPlace(extension);
+    first = false;
     if (candidate.empty()) return nullptr;  // the program's name gives none
     // A file that is there but is no resource file is passed over.
     if (auto file = LanguageFile::Load(candidate.data())) return file;

@@ -332,6 +332,21 @@ TEST(LanguageFilePathTest, AddsOrReplacesTheExtension) {
   EXPECT_EQ(LanguageFilePathInPlace("/opt/nejvetsi", "../x"), PathView());
 }
 
+// The next candidate replaces the last one's extension, whatever the lengths
+// of the two, and only a path just made has one.
+TEST(LanguageFilePathTest, NextCandidateReplacesTheExtensionOnly) {
+  EXPECT_EQ(LanguageFilePathInPlace("/opt/app.d/nejvetsi.bin", "ENU"),
+            "/opt/app.d/nejvetsi.ENU");
+  EXPECT_EQ(OtherLanguageFilePathInPlace("EN"), "/opt/app.d/nejvetsi.EN");
+  const PathView longer = OtherLanguageFilePathInPlace("CSYX");
+  EXPECT_EQ(longer, "/opt/app.d/nejvetsi.CSYX");
+  EXPECT_EQ(longer.data()[longer.size()], '\0');
+  EXPECT_EQ(OtherLanguageFilePathInPlace("../x"), PathView());
+  EXPECT_EQ(OtherLanguageFilePathInPlace("C"), "/opt/app.d/nejvetsi.C");
+  EXPECT_EQ(LanguageFilePathInPlace("/opt/dir/", "ENU"), PathView());
+  EXPECT_EQ(OtherLanguageFilePathInPlace("EN"), PathView());
+}
+
 TEST(ProgramPathTest, IsThisProgramsFile) {
   Path path = ProgramPath();
   ASSERT_FALSE(path.empty());
