@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/keyboard.h"
 #include "process/exception_setup.h"
+#include "runtime/return_address.h"
 #include "runtime/run_errors.h"
 #include "textio/fpu.h"
 #include "textio/text_stream.h"
