@@ -171,7 +171,7 @@ TEST_F(ScaleByPowerOfTenTest, EveryExponentMatchesTheStepsOnTheUnit) {
 
 #else
 
-TEST(ScaleByPowerOfTenTest, NeedsTheX87Unit) {
+TEST_F(ScaleByPowerOfTenTest, NeedsTheX87Unit) {
   GTEST_SKIP() << "the host has no x87 unit with an 80-bit long double to "
                   "compare against";
 }

@@ -40,6 +40,8 @@ class DifferentialTest : public ::testing::Test {
   bool OneIn(uint64_t n) { return Below(n) == 0; }
 };
 
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
+
 // A token of any shape the grammar allows, and now and then one it does not.
 std::string RandomToken(std::mt19937_64& random) {
   auto below = [&](uint64_t bound) { return random() % bound; };
@@ -251,9 +253,17 @@ TEST_F(DifferentialTest, FormatRealAgreesWithTheHostUnit) {
   EXPECT_EQ(mismatches, 0);
 }
 
+#else
+
+// Says once, through the fixture, why the comparisons are not run here.
+TEST_F(DifferentialTest, NeedsTheX87Unit) {}
+
+#endif  // NEJVETSI_HAVE_X87_LONG_DOUBLE
+
 // The reference's powers of ten are its own (exact integer arithmetic); the
 // project's table must hold the same bits. 1 * 10^p reads each entry alone.
-TEST_F(DifferentialTest, PowersOfTenMatchTheReferenceTable) {
+// It needs no x87 unit, so it runs on every host.
+TEST(ReferencePowersOfTenTest, MatchTheProjectsTable) {
   const Extended one(0x3FFF, Extended::kIntegerBit);
   for (int i = 0; i < 56; ++i) {
     const int32_t p = test_support::PowerOfEntry(i);

@@ -1,0 +1,5 @@
+# Cross-compiles for Linux on 32-bit Arm (hard-float, Thumb-2) and runs the tests under qemu-arm-static.
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(NEJVETSI_TRIPLE arm-linux-gnueabihf)
+set(NEJVETSI_QEMU qemu-arm-static)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
