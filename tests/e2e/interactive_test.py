@@ -7,6 +7,7 @@ the program stops waiting.
 import os
 import pty
 import select
+import shlex
 import signal
 import subprocess
 import sys
@@ -15,6 +16,8 @@ import time
 import unittest
 
 PROGRAM = None
+# A cross build's emulator, which runs the program; empty on a native build.
+EMULATOR = shlex.split(os.environ.get("NEJVETSI_EMULATOR", ""))
 PROMPT = b"Zadej 2 cisla: "
 RESULT = b"Nejvetsi z cisel 3.000 4.500 je 4.500\r\n"
 PATIENCE = 10.0  # seconds allowed for something that must happen
@@ -50,8 +53,8 @@ class Terminal(unittest.TestCase):
         attributes[1] &= ~termios.OPOST   # output bytes arrive as written
         attributes[3] &= ~termios.ECHO    # typed input is not echoed back
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
-        self.process = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave,
-                                        stderr=subprocess.PIPE,
+        self.process = subprocess.Popen(EMULATOR + [PROGRAM], stdin=slave,
+                                        stdout=slave, stderr=subprocess.PIPE,
                                         start_new_session=True)
         os.close(slave)
 
@@ -94,7 +97,7 @@ class PipeTiming(unittest.TestCase):
         # As a terminal would start it: the interrupt with its default
         # action, whatever this test's own parent set.
         process = subprocess.Popen(
-            [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            EMULATOR + [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         try:
@@ -114,7 +117,7 @@ class PipeTiming(unittest.TestCase):
                 stream.close()
 
     def test_lone_cr_does_not_end_the_final_line(self):
-        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE,
+        process = subprocess.Popen(EMULATOR + [PROGRAM], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE)
         try:
             process.stdin.write(b"3 4\nx\r")

@@ -6,6 +6,7 @@ the file and reach standard output in the locale's code page.
 """
 import os
 import random
+import shlex
 import shutil
 import struct
 import subprocess
@@ -14,6 +15,8 @@ import tempfile
 import unittest
 
 PROGRAM = None
+# A cross build's emulator, which runs the program; empty on a native build.
+EMULATOR = shlex.split(os.environ.get("NEJVETSI_EMULATOR", ""))
 CZECH_DLL = None
 PROMPT = b"Zadej 2 cisla: "
 CZECH_LINE = "EInOutError: Neplatný číselný vstup\r\n"
@@ -81,7 +84,7 @@ class Fixture(unittest.TestCase):
     def run_program(self, language, stdin):
         environment = {"PATH": os.environ.get("PATH", ""), "LANG": language,
                        "HOME": self.folder}
-        return subprocess.run([self.program], input=stdin,
+        return subprocess.run(EMULATOR + [self.program], input=stdin,
                               capture_output=True, env=environment,
                               timeout=30)
 

@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -124,6 +125,26 @@ def check(case, result, module, digits):
     return problems
 
 
+def emulator_words():
+    """The cross build's emulator, which runs the program (NEJVETSI_EMULATOR,
+    one command line), or nothing on a native build."""
+    return shlex.split(os.environ.get("NEJVETSI_EMULATOR", ""))
+
+
+def address_digits(program, platform):
+    """Hexadecimal digits of an address in the program's reports: those of
+    its pointer width, read from the ELF class (byte 4: 1 is 32-bit, 2 is
+    64-bit) or from the PE optional header's magic (0x10B PE32, 0x20B
+    PE32+)."""
+    with open(program, "rb") as f:
+        image = f.read(4096)
+    if platform == "win32":
+        header = int.from_bytes(image[0x3C:0x40], "little")
+        magic = int.from_bytes(image[header + 24:header + 26], "little")
+        return 16 if magic == 0x20B else 8
+    return 8 if image[4] == 1 else 16
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -139,9 +160,12 @@ def main():
         if not cases:
             print(f"no case named {args.case}")
             return 2
-    command = [args.wine, args.program] if args.wine else [args.program]
+    if args.wine:
+        command = [args.wine, args.program]
+    else:
+        command = emulator_words() + [args.program]
     module = os.path.basename(args.program)
-    digits = 8 if args.platform == "win32" else 16
+    digits = address_digits(args.program, args.platform)
 
     passed = failed = skipped = 0
     for case in cases:

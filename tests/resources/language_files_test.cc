@@ -16,6 +16,7 @@
 #include "platform/posix/locale_abbreviation.h"
 #include "resources/pe_image_builder.h"
 #include "resources/temp_folder.h"
+#include "support/emulator.h"
 
 namespace nejvetsi::platform {
 namespace {
@@ -348,6 +349,9 @@ TEST(LanguageFilePathTest, NextCandidateReplacesTheExtensionOnly) {
 }
 
 TEST(ProgramPathTest, IsThisProgramsFile) {
+  if (test_support::UnderEmulator()) {
+    GTEST_SKIP() << "under an emulator /proc/self/exe is the emulator";
+  }
   Path path = ProgramPath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');

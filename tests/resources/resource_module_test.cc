@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/temp_folder.h"
+#include "support/emulator.h"
 #include "support/posix_pipe.h"
 
 namespace nejvetsi::runtime {
@@ -34,7 +35,8 @@ std::string RunProgram(const fs::path& program,
       environment.push_back(std::string(passed) + "=" + value);
     }
   }
-  std::vector<std::string> argv_strings = {program.string()};
+  std::vector<std::string> argv_strings = test_support::EmulatorWords();
+  argv_strings.push_back(program.string());
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (std::string& s : argv_strings) argv.push_back(s.data());

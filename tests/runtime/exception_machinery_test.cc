@@ -246,7 +246,9 @@ TEST_F(ExceptionMachineryTest, HeapExceptionsAreTheObjectsMadeInAdvance) {
 }
 
 TEST_F(ExceptionMachineryTest, ExhaustedMemoryGivesEOutOfMemory) {
-  static volatile size_t huge = SIZE_MAX / 2;
+  // Beyond half the address space: no process can have it, a 32-bit one on
+  // a 64-bit kernel (4 GiB of its own) included.
+  static volatile size_t huge = SIZE_MAX / 2 + 1;
   EXPECT_EQ(HandlerLine([] { ::operator delete(::operator new(huge)); }),
             "EOutOfMemory: Out of memory");
   // Kept in a volatile so that the pair of new and delete is not left out.

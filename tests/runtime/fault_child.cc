@@ -37,7 +37,11 @@ namespace {
 
 // Out of line and opaque to the optimiser, so that each fault happens in a
 // frame of its own, at an address inside the function.
+#if defined(__clang__)
+#define FAULT_FUNCTION __attribute__((noinline, optnone))
+#else
 #define FAULT_FUNCTION __attribute__((noinline, noipa))
+#endif
 
 volatile int sink;
 int* volatile null_pointer = nullptr;
@@ -47,7 +51,21 @@ volatile int stop_depth = -1;
 
 FAULT_FUNCTION void ReadNull() { sink = *null_pointer; }
 FAULT_FUNCTION void WriteLow() { *low_pointer = 1; }
-FAULT_FUNCTION void IllegalInstruction() { __builtin_trap(); }
+// An instruction that no processor defines: __builtin_trap is a breakpoint
+// (SIGTRAP) on some hosts.
+FAULT_FUNCTION void IllegalInstruction() {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("ud2");
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("udf #0");  // the Arm and the Thumb form alike
+#elif defined(__riscv)
+  asm volatile(".4byte 0");  // all zero bits: illegal by definition
+#elif defined(__s390x__)
+  asm volatile(".2byte 0");  // operation code 00
+#else
+  __builtin_trap();
+#endif
+}
 FAULT_FUNCTION void DivideByZero() {
   int quotient = 1;
   const int divisor = zero;
@@ -112,7 +130,8 @@ using test_support::HandlerLine;
 using test_support::Narrow;
 
 bool InFunction(uintptr_t address, void (*function)()) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(function);
+  // A Thumb function's address has bit 0 set; its code starts below.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(function) & ~uintptr_t{1};
   return address >= start && address < start + 256;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/emulator.h"
 
 namespace {
 
@@ -27,44 +28,81 @@ const std::string kChildModule = "fault_child.exe";
 const std::string kChildModule = "fault_child";
 #endif
 
+// Integer division by zero is a fault only where the divide instruction
+// traps (x86, s390x). aarch64 and riscv64 give a quotient; armhf divides in a
+// library routine that raises the signal itself, which is no fault.
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+constexpr bool kDivideTraps = true;
+#else
+constexpr bool kDivideTraps = false;
+#endif
+constexpr char kNoDivideTrap[] =
+    "integer division by zero does not trap on this host";
+
+// Arm tells a write from a read only in the signal frame's fault record
+// (aarch64 ESR, arm FSR), which qemu leaves out.
+bool WriteIsTold() {
+#if defined(__aarch64__) || defined(__arm__)
+  return !nejvetsi::test_support::UnderEmulator();
+#else
+  return true;
+#endif
+}
+
 std::string AccessViolation(const std::string& access,
                             const std::string& accessed) {
   return "Access violation at address " + kAddress + " in module '" +
          kChildModule + "'. " + access + " of address " + accessed;
 }
 
+struct HandledCase {
+  const char* name;
+  std::string line;  // a pattern
+  bool address_line;
+};
+
+void ExpectHandled(const HandledCase& c) {
+  const ChildResult result = RunChild(std::string("handled ") + c.name);
+  const std::string expected =
+      c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
+      kState;
+  EXPECT_TRUE(MatchesPattern(result.out, expected))
+      << c.name << " wrote:\n"
+      << result.out << result.err;
+  EXPECT_EQ(result.exit_code, 0) << c.name;
+}
+
 TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
-  struct Case {
-    const char* name;
-    std::string line;  // a pattern
-    bool address_line;
-  };
-  const Case cases[] = {
+  const HandledCase cases[] = {
       {"read_null", "EAccessViolation: " + AccessViolation("Read", kZeros),
-       true},
-      {"write_low",
-       "EAccessViolation: " + AccessViolation("Write", kZeros.substr(2) + "10"),
        true},
       {"illegal_instruction", "EExternalException: External exception C000001D",
        true},
-      {"divide_by_zero", "EDivByZero: Division by zero", true},
       {"stack_overflow", "EStackOverflow: Stack overflow", false},
       {"fp_trap", "EOverflow: Floating point overflow", false},
   };
-  for (const Case& c : cases) {
-    const ChildResult result = RunChild(std::string("handled ") + c.name);
-    const std::string expected =
-        c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
-        kState;
-    EXPECT_TRUE(MatchesPattern(result.out, expected))
-        << c.name << " wrote:\n"
-        << result.out << result.err;
-    EXPECT_EQ(result.exit_code, 0) << c.name;
+  for (const HandledCase& c : cases) ExpectHandled(c);
+}
+
+TEST(FaultTest, HandledWriteFaultSaysWrite) {
+  if (!WriteIsTold()) {
+    GTEST_SKIP() << "the emulator gives no fault record that tells a write";
   }
+  ExpectHandled(
+      {"write_low",
+       "EAccessViolation: " + AccessViolation("Write", kZeros.substr(2) + "10"),
+       true});
+}
+
+TEST(FaultTest, HandledDivisionByZeroGivesEDivByZero) {
+  if (!kDivideTraps) GTEST_SKIP() << kNoDivideTrap;
+  ExpectHandled({"divide_by_zero", "EDivByZero: Division by zero", true});
 }
 
 TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
-  for (const char* name : {"read_null", "divide_by_zero"}) {
+  // Two kinds of signal where the host has them (SIGSEGV, SIGFPE).
+  const char* second = kDivideTraps ? "divide_by_zero" : "illegal_instruction";
+  for (const char* name : {"read_null", second}) {
     const ChildResult result = RunChild(std::string("handled ") + name + " 3");
     std::istringstream lines(result.out);
     std::string line;
@@ -90,6 +128,8 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
       {"fp_trap", "EOverflow", "Floating point overflow"},
   };
   for (const Case& c : cases) {
+    // Division by zero, where it is no fault, is told by the handled case.
+    if (!kDivideTraps && std::string(c.name) == "divide_by_zero") continue;
     const ChildResult result = RunChild(std::string("escaped ") + c.name);
     const std::string expected = std::string("Exception ") + c.class_name +
                                  " in module " + kChildModule + " at " +

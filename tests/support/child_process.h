@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/emulator.h"
+
 namespace nejvetsi::test_support {
 
 struct ChildResult {
@@ -33,7 +35,8 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // Runs program with arguments (words for the shell, or on Windows for the
-// command interpreter, which wants program as a Windows path). The child's
+// command interpreter, which wants program as a Windows path), under the
+// build's emulator where there is one. The child's
 // faults are its own business: under AddressSanitizer its handlers of fatal
 // signals are switched off so that the program's own take them.
 inline ChildResult RunChild(const std::string& program,
@@ -56,6 +59,7 @@ inline ChildResult RunChild(const std::string& program,
       "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
       "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
 #endif
+  if (UnderEmulator()) command += std::string(kEmulator) + " ";
   command += program + " " + arguments + " >" + out + " 2>" + err + no_input;
   const int status = std::system(command.c_str());
   ChildResult result;

@@ -45,16 +45,29 @@ void NoteStackBounds() {
   stack_low = stack_high > size ? stack_high - size : 0;
 }
 
-uintptr_t InstructionAddress(const ucontext_t* context, const siginfo_t* info) {
-#if defined(__x86_64__)
+// The address of the instruction that faulted, from the signal context. On
+// s390x the context's PSW has passed an instruction that was suppressed (an
+// illegal one, a division), and the kernel names that instruction in
+// si_addr; an access fault leaves the PSW on the faulting instruction.
+uintptr_t InstructionAddress(int signal_number, const ucontext_t* context,
+                             const siginfo_t* info) {
+  (void)signal_number;
   (void)info;
+#if defined(__x86_64__)
   return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__i386__)
-  (void)info;
   return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_EIP]);
 #elif defined(__aarch64__)
-  (void)info;
   return static_cast<uintptr_t>(context->uc_mcontext.pc);
+#elif defined(__arm__)
+  return static_cast<uintptr_t>(context->uc_mcontext.arm_pc);
+#elif defined(__riscv)
+  return static_cast<uintptr_t>(context->uc_mcontext.__gregs[REG_PC]);
+#elif defined(__s390x__)
+  if (signal_number != SIGSEGV && signal_number != SIGBUS) {
+    return reinterpret_cast<uintptr_t>(info->si_addr);
+  }
+  return static_cast<uintptr_t>(context->uc_mcontext.psw.addr);
 #else
   (void)context;
   return reinterpret_cast<uintptr_t>(info->si_addr);
@@ -68,20 +81,173 @@ uintptr_t StackPointer(const ucontext_t* context) {
   return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
 #elif defined(__aarch64__)
   return static_cast<uintptr_t>(context->uc_mcontext.sp);
+#elif defined(__arm__)
+  return static_cast<uintptr_t>(context->uc_mcontext.arm_sp);
+#elif defined(__riscv)
+  return static_cast<uintptr_t>(context->uc_mcontext.__gregs[REG_SP]);
+#elif defined(__s390x__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[15]);
 #else
   (void)context;
   return 0;
 #endif
 }
 
-// What the access was, from the page-fault error code: bit 4 an
-// instruction fetch, bit 1 a write. Where the context does not tell, the
-// access counts as a read.
-uintptr_t AccessKind(const ucontext_t* context) {
+#if defined(__riscv) || defined(__s390x__)
+// The instruction's parcels, read where the context says it is: it was
+// fetched, so it can be read, unless the fault was its fetch.
+uint16_t Parcel(uintptr_t address) {
+  return *reinterpret_cast<const volatile uint16_t*>(address);
+}
+#endif
+
+#if defined(__riscv)
+// riscv64 tells no access kind: the faulting instruction does. Stores
+// (STORE, STORE-FP with the vector stores) and atomics other than LR write;
+// of the compressed forms, C.FSD, C.SW, C.SD and their stack-pointer forms.
+uintptr_t DecodedAccess(uintptr_t pc) {
+  const uint32_t low = Parcel(pc);
+  if ((low & 3) != 3) {
+    const uint32_t quadrant = low & 3;
+    const uint32_t function = (low >> 13) & 7;
+    const bool store = (quadrant == 0 || quadrant == 2) && function >= 5;
+    return store ? kAccessWrite : kAccessRead;
+  }
+  const uint32_t instruction = low | (uint32_t{Parcel(pc + 2)} << 16);
+  switch (instruction & 0x7F) {
+    case 0x23:  // STORE
+    case 0x27:  // STORE-FP
+      return kAccessWrite;
+    case 0x2F:  // AMO: LR only reads
+      return (instruction >> 27) == 0x02 ? kAccessRead : kAccessWrite;
+    default:
+      return kAccessRead;
+  }
+}
+#endif
+
+#if defined(__s390x__)
+// s390x puts the access kind only in the translation-exception word, which
+// the signal context leaves out: the faulting instruction tells it. The
+// stores by their operation codes (first byte; the second or the last as
+// well for the extended codes), and the storage-to-storage forms whose
+// first operand, which they write, lies on the faulting page.
+bool Contains(const uint8_t* codes, size_t count, uint8_t code) {
+  for (size_t i = 0; i < count; ++i) {
+    if (codes[i] == code) return true;
+  }
+  return false;
+}
+
+uintptr_t DecodedAccess(uintptr_t pc, uintptr_t accessed,
+                        const ucontext_t* context) {
+  static constexpr uint8_t kStores[] = {0x40, 0x42, 0x50, 0x60, 0x70,
+                                        0x90, 0x92, 0xBE};
+  static constexpr uint8_t kFirstOperandWritten[] = {0xD1, 0xD2, 0xD3, 0xD4,
+                                                     0xD6, 0xD7, 0xDC, 0xE8};
+  static constexpr uint8_t kE3Stores[] = {0x24, 0x2F, 0x3E, 0x3F, 0x50,
+                                          0x70, 0x72, 0x8E, 0xC3, 0xC7, 0xCB};
+  static constexpr uint8_t kEBStores[] = {0x24, 0x26, 0x2C, 0x2D,
+                                          0x52, 0x90, 0xE3, 0xF3};
+  static constexpr uint8_t kEDStores[] = {0x66, 0x67};
+  static constexpr uint8_t kE5Stores[] = {0x44, 0x48, 0x4C};
+  static constexpr uint8_t kE7Stores[] = {0x08, 0x09, 0x0A, 0x0B, 0x0E,
+                                          0x3E, 0x3F};
+  const uint16_t first = Parcel(pc);
+  const uint8_t code = static_cast<uint8_t>(first >> 8);
+  const uint8_t second = static_cast<uint8_t>(first);
+  auto in = [](const auto& table, uint8_t value) {
+    return Contains(table, sizeof(table), value);
+  };
+  bool store = in(kStores, code);
+  if (in(kFirstOperandWritten, code)) {
+    const uint16_t operand = Parcel(pc + 2);
+    const unsigned base = operand >> 12;
+    const uintptr_t start =
+        (base != 0 ? context->uc_mcontext.gregs[base] : 0) + (operand & 0xFFF);
+    const uintptr_t page = ~(page_size - 1);
+    store = (accessed & page) >= (start & page) &&
+            (accessed & page) <= ((start + second) & page);
+  } else if (code == 0xE3 || code == 0xEB || code == 0xED || code == 0xE7) {
+    const uint8_t last = static_cast<uint8_t>(Parcel(pc + 4));
+    store = code == 0xE3   ? in(kE3Stores, last)
+            : code == 0xEB ? in(kEBStores, last)
+            : code == 0xED ? in(kEDStores, last)
+                           : in(kE7Stores, last);
+  } else if (code == 0xE5) {
+    store = in(kE5Stores, second);
+  } else if (code == 0xC4) {
+    const uint8_t low = second & 0x0F;  // STHRL, STGRL, STRL
+    store = low == 0x7 || low == 0xB || low == 0xF;
+  }
+  return store ? kAccessWrite : kAccessRead;
+}
+#endif
+
+#if defined(__aarch64__)
+// The kernel puts the exception syndrome in a record of the signal frame's
+// extension area. A data abort (class 0x24) has the write bit (WnR, bit 6),
+// an instruction abort (class 0x20) is a fetch. No record: 0.
+uint64_t SyndromeRecord(const ucontext_t* context) {
+  constexpr uint32_t kSyndromeMagic = 0x45535201;
+  const unsigned char* at = context->uc_mcontext.__reserved;
+  const unsigned char* const end = at + sizeof(context->uc_mcontext.__reserved);
+  while (at + 8 <= end) {
+    uint32_t magic, size;
+    __builtin_memcpy(&magic, at, 4);
+    __builtin_memcpy(&size, at + 4, 4);
+    if (magic == 0 || size < 8) return 0;
+    if (magic == kSyndromeMagic && size >= 16) {
+      uint64_t syndrome;
+      __builtin_memcpy(&syndrome, at + 8, 8);
+      return syndrome;
+    }
+    at += size;
+  }
+  return 0;
+}
+#endif
+
+// What the access was. x86 has the page-fault error code: bit 4 an
+// instruction fetch, bit 1 a write; aarch64 the syndrome record; arm the
+// fault status (bit 31 set by the kernel for a prefetch abort, bit 11 a
+// write); riscv64 and s390x the faulting instruction. An access at the
+// faulting instruction itself is its fetch. Where nothing tells, the access
+// counts as a read.
+uintptr_t AccessKind(const ucontext_t* context, uintptr_t pc,
+                     uintptr_t accessed) {
+  (void)pc;
+  (void)accessed;
 #if defined(__x86_64__) || defined(__i386__)
   const auto error = context->uc_mcontext.gregs[REG_ERR];
   if ((error & 0x10) != 0) return kAccessExecute;
   return (error & 2) != 0 ? kAccessWrite : kAccessRead;
+#elif defined(__aarch64__)
+  const uint64_t syndrome = SyndromeRecord(context);
+  const uint64_t exception_class = syndrome >> 26;
+  if (exception_class == 0x20) return kAccessExecute;
+  if (exception_class == 0x24) {
+    return (syndrome & (1u << 6)) != 0 ? kAccessWrite : kAccessRead;
+  }
+  return accessed == pc ? kAccessExecute : kAccessRead;
+#elif defined(__arm__)
+  const unsigned long status = context->uc_mcontext.error_code;
+  if ((status & (1ul << 31)) != 0 || accessed == (pc & ~uintptr_t{1})) {
+    return kAccessExecute;
+  }
+  return (status & (1ul << 11)) != 0 ? kAccessWrite : kAccessRead;
+#elif defined(__riscv)
+  (void)context;
+  if (accessed - pc < 4) return kAccessExecute;
+  return DecodedAccess(pc);
+#elif defined(__s390x__)
+  // The kernel names only the page of the access.
+  const uintptr_t page = ~(page_size - 1);
+  if ((accessed & page) == (pc & page) ||
+      (accessed & page) == ((pc + 5) & page)) {
+    return kAccessExecute;
+  }
+  return DecodedAccess(pc, accessed, context);
 #else
   (void)context;
   return kAccessRead;
@@ -143,7 +309,7 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
 
   const ucontext_t* context = static_cast<const ucontext_t*>(raw_context);
   FaultRecord record;
-  record.address = InstructionAddress(context, info);
+  record.address = InstructionAddress(signal_number, context, info);
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS: {
@@ -152,7 +318,7 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
                         ? kStatusStackOverflow
                         : kStatusAccessViolation;
       record.parameter_count = 2;
-      record.parameters[0] = AccessKind(context);
+      record.parameters[0] = AccessKind(context, record.address, accessed);
       record.parameters[1] = accessed;
       break;
     }
