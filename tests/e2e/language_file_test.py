@@ -66,6 +66,13 @@ def resource_file(blocks):
     return headers.ljust(0x200, b"\0") + tree
 
 
+def address_digits(program):
+    """Hexadecimal digits of an address: 8 for a 32-bit ELF program (class
+    byte 1), 16 for a 64-bit one."""
+    with open(program, "rb") as f:
+        return 8 if f.read(5)[4] == 1 else 16
+
+
 class Fixture(unittest.TestCase):
     """A copy of the program in a folder of its own."""
 
@@ -109,14 +116,21 @@ class Fixture(unittest.TestCase):
 
 
 class LanguageFile(Fixture):
-    def test_messages_in_the_locales_code_page(self):
+    def check_messages_in(self, language, encoding):
         self.install("CSY")
-        for language, encoding in (("cs_CZ.UTF-8", "utf-8"),
-                                   ("cs_CZ.ISO-8859-2", "iso-8859-2")):
-            result = self.run_program(language, b"abc 4\n")
-            self.assertEqual(result.stdout,
-                             PROMPT + CZECH_LINE.encode(encoding), language)
-            self.assertEqual(result.returncode, 0)
+        result = self.run_program(language, b"abc 4\n")
+        self.assertEqual(result.stdout,
+                         PROMPT + CZECH_LINE.encode(encoding), language)
+        self.assertEqual(result.returncode, 0)
+
+    def test_messages_in_the_locales_code_page(self):
+        self.check_messages_in("cs_CZ.UTF-8", "utf-8")
+
+    def test_messages_in_a_single_byte_code_page(self):
+        if EMULATOR:
+            self.skipTest("the cross build's C library has no iconv "
+                          "code-page modules under the emulator")
+        self.check_messages_in("cs_CZ.ISO-8859-2", "iso-8859-2")
 
     def test_a_text_the_file_lacks_stays_the_programs_own(self):
         self.install("CSY")
@@ -128,9 +142,11 @@ class LanguageFile(Fixture):
         self.install("CS")  # the two-letter name, as no three-letter file
         result = self.run_program("cs_CZ.UTF-8", b"abc 1e400\n")
         self.assertEqual(result.returncode, 1)
+        address = "[0-9A-F]{%d}" % address_digits(PROGRAM)
         self.assertRegex(result.stderr.decode("utf-8"),
-                         r"^Výjimka EInOutError v modulu nejvetsi\.bin na "
-                         r"[0-9A-F]{16}\.\r\nNeplatný číselný vstup\.\r\n\r\n$")
+                         r"^Výjimka EInOutError v modulu nejvetsi\.bin na " +
+                         address +
+                         r"\.\r\nNeplatný číselný vstup\.\r\n\r\n$")
 
     def test_without_a_file_for_the_language_the_texts_are_english(self):
         self.install("CSY")

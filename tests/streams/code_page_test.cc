@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/iconv_modules.h"
+
 namespace nejvetsi::platform {
 namespace {
 
@@ -28,6 +30,9 @@ class WideToCodePageTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WideToCodePageTest, ConvertsWhole) {
   const Case& c = GetParam();
+  if (test_support::LacksModuleFor(c.code_page)) {
+    GTEST_SKIP() << test_support::kNoIconvModules;
+  }
   EXPECT_EQ(Convert(c.code_page, c.text, 64), c.bytes);
 }
 
@@ -73,9 +78,18 @@ TEST(WideToCodePageCapacityTest, StopsAtTheLastWholeCharacter) {
       {1252, u"a\u010Db", 2, "a?"},
       {1252, u"abc", 0, ""},
   };
+  bool left_out = false;
   for (const auto& c : cases) {
+    if (test_support::LacksModuleFor(c.code_page)) {
+      left_out = true;
+      continue;
+    }
     EXPECT_EQ(Convert(c.code_page, c.text, c.capacity), c.bytes)
         << c.code_page << " capacity " << c.capacity;
+  }
+  if (left_out) {
+    GTEST_SKIP() << test_support::kNoIconvModules
+                 << ": the rows of code page 1252 were left out";
   }
 }
 
