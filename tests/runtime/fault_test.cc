@@ -39,6 +39,20 @@ constexpr bool kDivideTraps = false;
 constexpr char kNoDivideTrap[] =
     "integer division by zero does not trap on this host";
 
+// Under qemu-s390x no exception leaves a handler of SIGILL or SIGFPE: the
+// unwinder cannot pass the emulator's frame for them (SIGSEGV's it can).
+bool TrapSignalsUnwind() {
+#if defined(__s390x__)
+  return !nejvetsi::test_support::UnderEmulator();
+#else
+  return true;
+#endif
+}
+constexpr char kNoTrapUnwinding[] =
+    "qemu-s390x gives a SIGILL or SIGFPE frame that cannot be unwound";
+
+bool DivideFaults() { return kDivideTraps && TrapSignalsUnwind(); }
+
 // Arm tells a write from a read only in the signal frame's fault record
 // (aarch64 ESR, arm FSR), which qemu leaves out.
 bool WriteIsTold() {
@@ -76,32 +90,43 @@ TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
   const HandledCase cases[] = {
       {"read_null", "EAccessViolation: " + AccessViolation("Read", kZeros),
        true},
-      {"illegal_instruction", "EExternalException: External exception C000001D",
-       true},
       {"stack_overflow", "EStackOverflow: Stack overflow", false},
       {"fp_trap", "EOverflow: Floating point overflow", false},
   };
   for (const HandledCase& c : cases) ExpectHandled(c);
 }
 
+TEST(FaultTest, HandledIllegalInstructionGivesEExternalException) {
+  if (!TrapSignalsUnwind()) GTEST_SKIP() << kNoTrapUnwinding;
+  ExpectHandled({"illegal_instruction",
+                 "EExternalException: External exception C000001D", true});
+}
+
 TEST(FaultTest, HandledWriteFaultSaysWrite) {
   if (!WriteIsTold()) {
     GTEST_SKIP() << "the emulator gives no fault record that tells a write";
   }
-  ExpectHandled(
-      {"write_low",
-       "EAccessViolation: " + AccessViolation("Write", kZeros.substr(2) + "10"),
-       true});
+#if defined(__s390x__)
+  const std::string accessed = kZeros;  // the kernel names only the page
+#else
+  const std::string accessed = kZeros.substr(2) + "10";
+#endif
+  ExpectHandled({"write_low",
+                 "EAccessViolation: " + AccessViolation("Write", accessed),
+                 true});
 }
 
 TEST(FaultTest, HandledDivisionByZeroGivesEDivByZero) {
   if (!kDivideTraps) GTEST_SKIP() << kNoDivideTrap;
+  if (!TrapSignalsUnwind()) GTEST_SKIP() << kNoTrapUnwinding;
   ExpectHandled({"divide_by_zero", "EDivByZero: Division by zero", true});
 }
 
 TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
   // Two kinds of signal where the host has them (SIGSEGV, SIGFPE).
-  const char* second = kDivideTraps ? "divide_by_zero" : "illegal_instruction";
+  const char* second = DivideFaults()       ? "divide_by_zero"
+                       : TrapSignalsUnwind() ? "illegal_instruction"
+                                             : "fp_trap";
   for (const char* name : {"read_null", second}) {
     const ChildResult result = RunChild(std::string("handled ") + name + " 3");
     std::istringstream lines(result.out);
@@ -128,8 +153,10 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
       {"fp_trap", "EOverflow", "Floating point overflow"},
   };
   for (const Case& c : cases) {
-    // Division by zero, where it is no fault, is told by the handled case.
-    if (!kDivideTraps && std::string(c.name) == "divide_by_zero") continue;
+    // What a host cannot raise is told by the handled cases.
+    const std::string name = c.name;
+    if (!DivideFaults() && name == "divide_by_zero") continue;
+    if (!TrapSignalsUnwind() && name == "illegal_instruction") continue;
     const ChildResult result = RunChild(std::string("escaped ") + c.name);
     const std::string expected = std::string("Exception ") + c.class_name +
                                  " in module " + kChildModule + " at " +
