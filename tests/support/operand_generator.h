@@ -2,7 +2,9 @@
 // cases where arithmetic goes wrong: ties, results near and in the subnormal
 // range and near overflow, cancellation, powers of two, all-ones
 // significands, signed zeros, infinities, NaNs and the encodings the unit
-// rejects. Deterministic: a fixed seed gives the same sequence everywhere.
+// rejects. Deterministic: a fixed seed gives the same sequence everywhere,
+// so no expression here draws twice where the order of evaluation is the
+// compiler's choice (the arguments of a call, the operands of +).
 #ifndef NEJVETSI_TESTS_SUPPORT_OPERAND_GENERATOR_H_
 #define NEJVETSI_TESTS_SUPPORT_OPERAND_GENERATOR_H_
 
@@ -75,8 +77,9 @@ class OperandGenerator {
         // Around the double's limits, for the conversions.
         static constexpr int32_t kEdges[] = {16383 - 1022, 16383 - 1074,
                                              16383 + 1023, 16383 - 1023};
-        return static_cast<uint16_t>(kEdges[Below(4)] +
-                                     static_cast<int32_t>(Below(140)) - 70);
+        const int32_t edge = kEdges[Below(4)];
+        return static_cast<uint16_t>(edge + static_cast<int32_t>(Below(140)) -
+                                     70);
       }
       case 4:
         return 0;
@@ -105,9 +108,10 @@ class OperandGenerator {
         return textio::Extended(sign | 0x7FFF, Chance(50) ? 0 : r >> 1);
       case 6:  // pseudo-denormal
         return textio::Extended(sign, one | (r & Mask()));
-      case 7:  // unnormal, the unnormal zero among them
-        return textio::Extended(sign | static_cast<uint16_t>(1 + Below(0x7FFE)),
-                                Chance(20) ? 0 : r >> 1);
+      case 7: {  // unnormal, the unnormal zero among them
+        const auto exponent = static_cast<uint16_t>(1 + Below(0x7FFE));
+        return textio::Extended(sign | exponent, Chance(20) ? 0 : r >> 1);
+      }
       default:  // the extremes of the finite range
         switch (Below(3)) {
           case 0:
@@ -123,7 +127,8 @@ class OperandGenerator {
   textio::Extended Any() {
     if (Chance(8)) return Special();
     const uint16_t sign = Chance(50) ? 0x8000 : 0;
-    return textio::Extended(static_cast<uint16_t>(sign | Exponent()),
+    const uint16_t exponent = Exponent();
+    return textio::Extended(static_cast<uint16_t>(sign | exponent),
                             Significand());
   }
 

@@ -209,6 +209,12 @@ class Sweep {
                                          (16383 - 85 + random_.Below(235))),
                    x.significand() | Extended::kIntegerBit);
     }
+    // The encodings the unit itself rejects (unnormals, pseudo-NaNs and
+    // pseudo-infinities: exponent set, integer bit clear) are no value any
+    // operation makes, and their text is not defined: they get the bit.
+    if ((x.sign_exponent() & 0x7FFF) != 0) {
+      x = Extended(x.sign_exponent(), x.significand() | Extended::kIntegerBit);
+    }
     const int32_t width = static_cast<int32_t>(random_.Below(32)) - 2;
     int32_t decimals = 0;
     switch (random_.Below(4)) {
