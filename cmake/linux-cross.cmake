@@ -1,6 +1,7 @@
 # Shared part of the Linux cross builds: the including toolchain file sets
 # NEJVETSI_TRIPLE (the GNU triple of the cross compiler), NEJVETSI_QEMU (the
-# user-mode emulator's name) and CMAKE_SYSTEM_PROCESSOR first. The test
+# user-mode emulator's name; or NEJVETSI_NO_EMULATOR where the machine runs
+# the programs itself) and CMAKE_SYSTEM_PROCESSOR first. The test
 # programs run under the emulator, with the target's C library from the cross
 # compiler's own root.
 set(CMAKE_SYSTEM_NAME Linux)
@@ -18,6 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(NEJVETSI_QEMU_PROGRAM NAMES ${NEJVETSI_QEMU} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${NEJVETSI_QEMU_PROGRAM} -L ${NEJVETSI_CROSS_ROOT})
+if(NOT NEJVETSI_NO_EMULATOR)
+  find_program(NEJVETSI_QEMU_PROGRAM NAMES ${NEJVETSI_QEMU} REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${NEJVETSI_QEMU_PROGRAM} -L ${NEJVETSI_CROSS_ROOT})
+endif()
