@@ -29,5 +29,7 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # A wine prefix of the build's own, so that the tests touch nothing in the
 # user's home; the build initialises it once (tests/CMakeLists.txt).
 set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(NEJVETSI_WINEARCH win64)
 set(CMAKE_CROSSCOMPILING_EMULATOR
+    /usr/bin/env WINEARCH=win64
     ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_run.sh ${NEJVETSI_WINEPREFIX})

@@ -1,6 +1,9 @@
 // Hardware faults and traps met by a child process on the run-time: the line
 // a handler writes for each, and the report when the fault escapes.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -75,8 +78,7 @@ struct HandledCase {
   bool address_line;
 };
 
-void ExpectHandled(const HandledCase& c) {
-  const ChildResult result = RunChild(std::string("handled ") + c.name);
+void ExpectHandledResult(const HandledCase& c, const ChildResult& result) {
   const std::string expected =
       c.line + "\n" + (c.address_line ? "address in function: yes\n" : "") +
       kState;
@@ -86,11 +88,14 @@ void ExpectHandled(const HandledCase& c) {
   EXPECT_EQ(result.exit_code, 0) << c.name;
 }
 
+void ExpectHandled(const HandledCase& c) {
+  ExpectHandledResult(c, RunChild(std::string("handled ") + c.name));
+}
+
 TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
   const HandledCase cases[] = {
       {"read_null", "EAccessViolation: " + AccessViolation("Read", kZeros),
        true},
-      {"stack_overflow", "EStackOverflow: Stack overflow", false},
       {"fp_trap", "EOverflow: Floating point overflow", false},
   };
   for (const HandledCase& c : cases) ExpectHandled(c);
@@ -138,34 +143,38 @@ TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
   }
 }
 
+struct EscapedCase {
+  const char* name;
+  const char* class_name;
+  std::string message;  // a pattern
+};
+
+void ExpectEscaped(const EscapedCase& c) {
+  const ChildResult result = RunChild(std::string("escaped ") + c.name);
+  const std::string expected = std::string("Exception ") + c.class_name +
+                               " in module " + kChildModule + " at " +
+                               kAddress + ".\r\n" + c.message + ".\r\n\r\n";
+  EXPECT_TRUE(MatchesPattern(result.err, expected))
+      << c.name << " reported:\n"
+      << result.err;
+  EXPECT_EQ(result.out, "") << c.name;
+  EXPECT_EQ(result.exit_code, 1) << c.name;
+}
+
 TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
-  struct Case {
-    const char* name;
-    const char* class_name;
-    std::string message;  // a pattern
-  };
-  const Case cases[] = {
+  const EscapedCase cases[] = {
       {"read_null", "EAccessViolation", AccessViolation("Read", kZeros)},
       {"illegal_instruction", "EExternalException",
        "External exception C000001D"},
       {"divide_by_zero", "EDivByZero", "Division by zero"},
-      {"stack_overflow", "EStackOverflow", "Stack overflow"},
       {"fp_trap", "EOverflow", "Floating point overflow"},
   };
-  for (const Case& c : cases) {
+  for (const EscapedCase& c : cases) {
     // What a host cannot raise is told by the handled cases.
     const std::string name = c.name;
     if (!DivideFaults() && name == "divide_by_zero") continue;
     if (!TrapSignalsUnwind() && name == "illegal_instruction") continue;
-    const ChildResult result = RunChild(std::string("escaped ") + c.name);
-    const std::string expected = std::string("Exception ") + c.class_name +
-                                 " in module " + kChildModule + " at " +
-                                 kAddress + ".\r\n" + c.message + ".\r\n\r\n";
-    EXPECT_TRUE(MatchesPattern(result.err, expected))
-        << c.name << " reported:\n"
-        << result.err;
-    EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(result.exit_code, 1) << c.name;
+    ExpectEscaped(c);
   }
 }
 
@@ -190,6 +199,30 @@ TEST(FaultTest, UndeliveredFaultEndsThroughTheFallback) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
   }
 #endif
+}
+
+// Wine's 64-bit exception dispatch needs more stack than an overflow leaves
+// and ends the process without a word: a silent end there is wine's.
+bool WineMayEndAtStackOverflow() {
+#if defined(_WIN64)
+  return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"),
+                          "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+TEST(FaultTest, StackOverflowIsRaisedHandledOrEscaped) {
+  const ChildResult handled = RunChild("handled stack_overflow");
+  if (WineMayEndAtStackOverflow() && handled.out.empty() &&
+      handled.err.empty()) {
+    GTEST_SKIP() << "wine ended the 64-bit process at its stack overflow "
+                    "(exit code "
+                 << handled.exit_code << ") before any handler could run";
+  }
+  ExpectHandledResult({"stack_overflow", "EStackOverflow: Stack overflow", false},
+                      handled);
+  ExpectEscaped({"stack_overflow", "EStackOverflow", "Stack overflow"});
 }
 
 TEST(FaultTest, ReportShowsTheFaultAddressRelativeToItsModule) {

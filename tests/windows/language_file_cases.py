@@ -67,9 +67,23 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+# The registry view the program reads, its natural one: set by main from
+# the program's PE optional-header magic (0x20B PE32+, else PE32).
+REGISTRY_VIEW = "/reg:32"
+
+
+def registry_view(program):
+    with open(program, "rb") as f:
+        image = f.read(4096)
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    magic = int.from_bytes(image[header + 24:header + 26], "little")
+    return "/reg:64" if magic == 0x20B else "/reg:32"
+
+
 def reg(*args):
-    subprocess.run(["wine", "reg"] + list(args), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
+    subprocess.run(["wine", "reg"] + list(args) + [REGISTRY_VIEW],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=False)
 
 
 def run_case(program, dlls, case):
@@ -108,7 +122,9 @@ def run_case(program, dlls, case):
 
 
 def main():
+    global REGISTRY_VIEW
     program, dlls = sys.argv[1:3]
+    REGISTRY_VIEW = registry_view(program)
     failed = 0
     for case in CASES:
         problems = run_case(program, dlls, case)

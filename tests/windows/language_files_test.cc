@@ -85,8 +85,11 @@ TEST(LanguageAbbreviationTest, IsTheThreeLetterAbbreviation) {
   EXPECT_EQ(LanguageAbbreviation(), "ENU");
 }
 
+// Each build reads its natural registry view, the 64-bit one the 64-bit
+// program's, so reg writes that view, whichever reg.exe the shell starts.
 void Reg(const std::string& arguments) {
-  const std::string command = "reg " + arguments + " >NUL 2>NUL";
+  const char* const view = sizeof(void*) == 8 ? " /reg:64" : " /reg:32";
+  const std::string command = "reg " + arguments + view + " >NUL 2>NUL";
   std::system(command.c_str());
 }
 

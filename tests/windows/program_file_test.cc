@@ -1,5 +1,6 @@
-// The program file is a 32-bit console program for x86 that needs no DLL of
-// the compiler's beside it: checked in its PE headers, read byte by byte.
+// The program file is a console program for x86 (32-bit, PE32) or x86-64
+// (PE32+), as the build is, that needs no DLL of the compiler's beside it:
+// checked in its PE headers, read byte by byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 namespace {
 
 constexpr uint16_t kMachineI386 = 0x014C;
+constexpr uint16_t kMachineAmd64 = 0x8664;
 constexpr uint16_t kOptionalMagicPe32 = 0x010B;
+constexpr uint16_t kOptionalMagicPe32Plus = 0x020B;
 constexpr uint16_t kSubsystemWindowsCui = 3;
 constexpr uint16_t kCharacteristicExecutable = 0x0002;
 constexpr uint16_t kCharacteristic32BitMachine = 0x0100;
@@ -37,8 +40,13 @@ class PeFile {
   size_t CoffHeader() const { return PeHeader() + 4; }
   size_t OptionalHeader() const { return CoffHeader() + 20; }
 
+  // The data directories follow the optional header's fixed part, 16 bytes
+  // longer in PE32+ (64-bit fields).
   uint32_t DirectoryRva(int index) const {
-    return U32(OptionalHeader() + 96 + 8 * static_cast<size_t>(index));
+    const size_t directories =
+        U16(OptionalHeader()) == kOptionalMagicPe32Plus ? 112 : 96;
+    return U32(OptionalHeader() + directories +
+               8 * static_cast<size_t>(index));
   }
 
   // The file offset of a relative virtual address, through the sections.
@@ -84,15 +92,22 @@ class ProgramFileTest : public ::testing::Test {
   PeFile file_{NEJVETSI_PROGRAM_FILE};
 };
 
-TEST_F(ProgramFileTest, IsA32BitConsoleProgramForX86) {
+TEST_F(ProgramFileTest, IsAConsoleProgramForTheBuildsMachine) {
   ASSERT_TRUE(file_.Loaded()) << NEJVETSI_PROGRAM_FILE;
   EXPECT_EQ(file_.U16(0), 0x5A4Du);                     // "MZ"
   EXPECT_EQ(file_.U32(file_.PeHeader()), 0x00004550u);  // "PE\0\0"
-  EXPECT_EQ(file_.U16(file_.CoffHeader()), kMachineI386);
   const uint32_t characteristics = file_.U16(file_.CoffHeader() + 18);
   EXPECT_NE(characteristics & kCharacteristicExecutable, 0u);
+#if defined(__x86_64__)
+  EXPECT_EQ(file_.U16(file_.CoffHeader()), kMachineAmd64);
+  EXPECT_EQ(characteristics & kCharacteristic32BitMachine, 0u);
+  EXPECT_EQ(file_.U16(file_.OptionalHeader()), kOptionalMagicPe32Plus);
+#else
+  EXPECT_EQ(file_.U16(file_.CoffHeader()), kMachineI386);
   EXPECT_NE(characteristics & kCharacteristic32BitMachine, 0u);
   EXPECT_EQ(file_.U16(file_.OptionalHeader()), kOptionalMagicPe32);
+#endif
+  // The subsystem lies at the same offset in both forms of the header.
   EXPECT_EQ(file_.U16(file_.OptionalHeader() + 68), kSubsystemWindowsCui);
 }
 
