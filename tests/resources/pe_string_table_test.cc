@@ -107,7 +107,7 @@ TEST(PeStringTableTest, ABlockMayEndAfterAnyWholeString) {
 // read a byte outside the file (the sanitizer build checks that).
 TEST(PeStringTableTest, PassesOverHostileFiles) {
   using Break = std::function<void(PeImage&)>;
-  const uint32_t kSub = 0x80000000u;
+  static constexpr uint32_t kSub = 0x80000000u;  // no capture needed
   const std::vector<std::pair<const char*, Break>> cases = {
       {"no MZ", [](PeImage& f) { f.Put16(0, 0x5A4E); }},
       {"PE offset past the end",
@@ -160,13 +160,13 @@ TEST(PeStringTableTest, PassesOverHostileFiles) {
          f.Put32(f.type_entry + 4, f.TreeOffset(f.name_directory));
        }},
       {"string type directory past the tree",
-       [kSub](PeImage& f) { f.Put32(f.type_entry + 4, kSub | 0x7FFFFFFF); }},
+       [](PeImage& f) { f.Put32(f.type_entry + 4, kSub | 0x7FFFFFFF); }},
       {"name entry count beyond the tree",
        [](PeImage& f) { f.Put16(f.name_directory + 14, 0xFFFF); }},
       {"name entry back to the root (a loop)",
-       [kSub](PeImage& f) { f.Put32(f.name_entries[0] + 4, kSub | 0); }},
+       [](PeImage& f) { f.Put32(f.name_entries[0] + 4, kSub | 0); }},
       {"name entry to itself (a loop)",
-       [kSub](PeImage& f) {
+       [](PeImage& f) {
          f.Put32(f.name_entries[0] + 4, kSub | f.TreeOffset(f.name_directory));
        }},
       {"name entry not a directory",
@@ -174,7 +174,7 @@ TEST(PeStringTableTest, PassesOverHostileFiles) {
          f.Put32(f.name_entries[0] + 4, f.TreeOffset(f.data_entries[0]));
        }},
       {"language entry a directory (a loop)",
-       [kSub](PeImage& f) {
+       [](PeImage& f) {
          f.Put32(f.language_directories[0] + 20,
                  kSub | f.TreeOffset(f.language_directories[0]));
        }},

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "runtime/system_exception.h"
 #include "support/extended_text.h"
@@ -109,16 +110,19 @@ class Sweep {
   static std::string Text(Extended x) { return ExtendedText(x); }
 
   void PairRound() {
-    const auto [a, b] = random_.Pair(Relation::kAdd);
+    const std::pair<Extended, Extended> sum = random_.Pair(Relation::kAdd);
+    const Extended a = sum.first, b = sum.second;
     const std::string ab = Text(a) + " " + Text(b);
     Line("add " + ab, [&] { return Text(Add(a, b)); });
     Line("sub " + ab, [&] { return Text(Subtract(a, b)); });
     Line("cmp " + ab, [&] {
       return std::to_string(static_cast<int>(Compare(a, b)));
     });
-    const auto [c, d] = random_.Pair(Relation::kMultiply);
+    const std::pair<Extended, Extended> product = random_.Pair(Relation::kMultiply);
+    const Extended c = product.first, d = product.second;
     Line("mul " + Text(c) + " " + Text(d), [&] { return Text(Multiply(c, d)); });
-    const auto [e, f] = random_.Pair(Relation::kDivide);
+    const std::pair<Extended, Extended> quotient = random_.Pair(Relation::kDivide);
+    const Extended e = quotient.first, f = quotient.second;
     Line("div " + Text(e) + " " + Text(f), [&] { return Text(Divide(e, f)); });
   }
 
