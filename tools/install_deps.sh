@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building needs, when any of them is
-# missing; with --tests also what the tests need, and with --windows what the
-# 32-bit Windows build and its tests under wine need. Runs apt-get as root, or
-# through sudo.
+# missing; with --tests also what the tests need, with --windows what the
+# 32-bit Windows build and its tests under wine need, and with --hosts what
+# the builds for the other hosts (tools/test_host.sh) need. Runs apt-get as
+# root, or through sudo.
 set -euo pipefail
 
 packages=(cmake make g++)
@@ -24,8 +25,20 @@ for option in "$@"; do
       windows_packages+=(wine wine32:i386 g++-mingw-w64-i686
                          binutils-mingw-w64-i686 googletest python3)
       ;;
+    --hosts)
+      # The other hosts: the Linux cross compilers with qemu to run their
+      # programs, clang, and the 64-bit Windows build with wine64. The i686
+      # Linux programs run on the machine itself with the i386 C library;
+      # googletest's sources are built for each host.
+      packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
+                 g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu
+                 qemu-user-static clang g++-mingw-w64-x86-64
+                 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+                 googletest python3)
+      windows_packages+=(wine wine32:i386 wine64 libc6:i386 libstdc++6:i386)
+      ;;
     *)
-      echo "usage: $0 [--tests] [--windows]" >&2
+      echo "usage: $0 [--tests] [--windows] [--hosts]" >&2
       exit 2
       ;;
   esac

@@ -23,6 +23,13 @@ suites=(
   "sanitizer  tools/test_preset.sh asan"
   "fuzz       tools/run_fuzzers.sh"
   "windows    tools/test_preset.sh mingw"
+  "aarch64    tools/test_host.sh aarch64"
+  "armhf      tools/test_host.sh armhf"
+  "riscv64    tools/test_host.sh riscv64"
+  "s390x      tools/test_host.sh s390x"
+  "i686-linux tools/test_host.sh i686-linux"
+  "clang      tools/test_host.sh clang"
+  "mingw64    tools/test_host.sh mingw64"
 )
 
 rm -rf "$logs"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# One host preset (CMakePresets.json: aarch64, armhf, riscv64, s390x,
+# i686-linux, clang, mingw64): installs what the other hosts need, then
+# configures, builds and tests it as tools/test_preset.sh does.
+#     tools/test_host.sh PRESET
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install_deps.sh --hosts
+exec tools/test_preset.sh "${1:?host preset}"
