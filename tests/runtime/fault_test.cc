@@ -42,20 +42,6 @@ constexpr bool kDivideTraps = false;
 constexpr char kNoDivideTrap[] =
     "integer division by zero does not trap on this host";
 
-// Under qemu-s390x no exception leaves a handler of SIGILL or SIGFPE: the
-// unwinder cannot pass the emulator's frame for them (SIGSEGV's it can).
-bool TrapSignalsUnwind() {
-#if defined(__s390x__)
-  return !nejvetsi::test_support::UnderEmulator();
-#else
-  return true;
-#endif
-}
-constexpr char kNoTrapUnwinding[] =
-    "qemu-s390x gives a SIGILL or SIGFPE frame that cannot be unwound";
-
-bool DivideFaults() { return kDivideTraps && TrapSignalsUnwind(); }
-
 // Arm tells a write from a read only in the signal frame's fault record
 // (aarch64 ESR, arm FSR), which qemu leaves out.
 bool WriteIsTold() {
@@ -102,7 +88,6 @@ TEST(FaultTest, HandledFaultGivesTheHandlersLine) {
 }
 
 TEST(FaultTest, HandledIllegalInstructionGivesEExternalException) {
-  if (!TrapSignalsUnwind()) GTEST_SKIP() << kNoTrapUnwinding;
   ExpectHandled({"illegal_instruction",
                  "EExternalException: External exception C000001D", true});
 }
@@ -123,15 +108,12 @@ TEST(FaultTest, HandledWriteFaultSaysWrite) {
 
 TEST(FaultTest, HandledDivisionByZeroGivesEDivByZero) {
   if (!kDivideTraps) GTEST_SKIP() << kNoDivideTrap;
-  if (!TrapSignalsUnwind()) GTEST_SKIP() << kNoTrapUnwinding;
   ExpectHandled({"divide_by_zero", "EDivByZero: Division by zero", true});
 }
 
 TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
   // Two kinds of signal where the host has them (SIGSEGV, SIGFPE).
-  const char* second = DivideFaults()       ? "divide_by_zero"
-                       : TrapSignalsUnwind() ? "illegal_instruction"
-                                             : "fp_trap";
+  const char* second = kDivideTraps ? "divide_by_zero" : "illegal_instruction";
   for (const char* name : {"read_null", second}) {
     const ChildResult result = RunChild(std::string("handled ") + name + " 3");
     std::istringstream lines(result.out);
@@ -172,8 +154,7 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
   for (const EscapedCase& c : cases) {
     // What a host cannot raise is told by the handled cases.
     const std::string name = c.name;
-    if (!DivideFaults() && name == "divide_by_zero") continue;
-    if (!TrapSignalsUnwind() && name == "illegal_instruction") continue;
+    if (!kDivideTraps && name == "divide_by_zero") continue;
     ExpectEscaped(c);
   }
 }

@@ -93,6 +93,22 @@ uintptr_t StackPointer(const ucontext_t* context) {
 #endif
 }
 
+#if defined(__s390x__)
+// An illegal instruction or a division is suppressed: the kernel leaves the
+// PSW past it and names it in si_addr. The unwinder then takes the place
+// just before the PSW for the faulting one, a path on which it cannot leave
+// the handler (it aborts). The frame is made to describe the fault as an
+// access fault's does, the PSW on the faulting instruction itself, where the
+// unwinder looks up that very instruction. Should the handler return, the
+// instruction then faults again, with the system's own action.
+void DescribeAsAtTheInstruction(int signal_number, ucontext_t* context,
+                                siginfo_t* info) {
+  if (signal_number != SIGILL && signal_number != SIGFPE) return;
+  context->uc_mcontext.psw.addr = reinterpret_cast<uintptr_t>(info->si_addr);
+  info->si_signo = SIGSEGV;
+}
+#endif
+
 #if defined(__riscv) || defined(__s390x__)
 // The instruction's parcels, read where the context says it is: it was
 // fetched, so it can be read, unless the fault was its fetch.
@@ -307,9 +323,12 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
     return;
   }
 
-  const ucontext_t* context = static_cast<const ucontext_t*>(raw_context);
+  ucontext_t* context = static_cast<ucontext_t*>(raw_context);
   FaultRecord record;
   record.address = InstructionAddress(signal_number, context, info);
+#if defined(__s390x__)
+  DescribeAsAtTheInstruction(signal_number, context, info);
+#endif
   switch (signal_number) {
     case SIGSEGV:
     case SIGBUS: {
