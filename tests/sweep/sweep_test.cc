@@ -150,9 +150,10 @@ class Sweep {
     Line("nar " + Text(a), [&] { return Hex(NarrowToDouble(a), 16); });
     const uint64_t bits = DoubleBits();
     Line("wid " + Hex(bits, 16), [&] { return Text(WidenDouble(bits)); });
-    const int64_t integer =
-        static_cast<int64_t>(random_.Next() >> random_.Below(64));
-    const int64_t signed_integer = random_.Chance(50) ? -integer : integer;
+    // Negated as unsigned: the draw may be the most negative integer.
+    const uint64_t magnitude = random_.Next() >> random_.Below(64);
+    const int64_t signed_integer = static_cast<int64_t>(
+        random_.Chance(50) ? 0 - magnitude : magnitude);
     Line("int " + Hex(static_cast<uint64_t>(signed_integer), 16),
          [&] { return Text(FromInteger(signed_integer)); });
     const int32_t power = static_cast<int32_t>(random_.Below(10001)) - 5000;
