@@ -95,15 +95,18 @@ uintptr_t StackPointer(const ucontext_t* context) {
 
 #if defined(__s390x__)
 // An illegal instruction or a division is suppressed: the kernel leaves the
-// PSW past it and names it in si_addr. The unwinder then takes the place
-// just before the PSW for the faulting one, a path on which it cannot leave
-// the handler (it aborts). The frame is made to describe the fault as an
-// access fault's does, the PSW on the faulting instruction itself, where the
-// unwinder looks up that very instruction. Should the handler return, the
-// instruction then faults again, with the system's own action.
+// PSW past it and names it in si_addr. The unwinder, which tells the kinds of
+// frame apart by the signal number in the frame's siginfo, then takes the
+// place just before the PSW for the faulting one, a path on which it cannot
+// leave the handler (it aborts). The frame is made to describe the fault as
+// an access fault's does: the PSW on the faulting instruction itself, where
+// the unwinder looks up that very instruction, and SIGSEGV's number. Should
+// the handler return, the instruction then faults again, with the system's
+// own action. A signal that no fault sent (si_code <= 0) is left alone.
 void DescribeAsAtTheInstruction(int signal_number, ucontext_t* context,
                                 siginfo_t* info) {
   if (signal_number != SIGILL && signal_number != SIGFPE) return;
+  if (info->si_code <= 0) return;
   context->uc_mcontext.psw.addr = reinterpret_cast<uintptr_t>(info->si_addr);
   info->si_signo = SIGSEGV;
 }
