@@ -162,6 +162,9 @@ class UnderAMemoryLimit(Fixture):
 
     def setUp(self):
         super().setUp()
+        if EMULATOR:
+            self.skipTest("the program runs under an emulator, which needs "
+                          "more address space than the limit")
         if shutil.which("bash") is None:
             self.skipTest("no bash for ulimit")
         result = self.run_limited("C", b"3 4.5\n\n")

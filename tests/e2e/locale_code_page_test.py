@@ -155,6 +155,9 @@ if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     CZECH_DLL = sys.argv.pop(1)
     reason = missing_tools()
+    if os.environ.get("NEJVETSI_EMULATOR"):
+        reason = ("the program runs under an emulator, whose C library has "
+                  "no iconv code-page modules")
     if reason:
         print("SKIP " + reason)
         sys.exit(0)

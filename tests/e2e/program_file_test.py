@@ -35,6 +35,9 @@ def chroot_command(root):
 
 class ProgramFileWithoutProc(unittest.TestCase):
     def setUp(self):
+        if os.environ.get("NEJVETSI_EMULATOR"):
+            self.skipTest("the program runs under an emulator, which an "
+                          "empty chroot cannot hold")
         self.root = tempfile.mkdtemp()
         shutil.copy(PROGRAM, os.path.join(self.root, "nejvetsi"))
         self.chroot = chroot_command(self.root)
