@@ -216,7 +216,7 @@ TEST(PeStringTableTest, CutFilesNeverInventTexts) {
   for (const std::vector<uint8_t>& whole : files) {
     auto full = PeStringTable::Parse(whole);
     ASSERT_TRUE(full);
-    EXPECT_FALSE(PeStringTable::Parse({}));
+    EXPECT_FALSE(PeStringTable::Parse(std::span<const uint8_t>()));
     for (size_t size = 0; size < whole.size(); ++size) {
       // An exact-size copy, so that the sanitizer sees any read past the cut.
       std::vector<uint8_t> cut(whole.begin(),

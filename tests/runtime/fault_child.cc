@@ -102,7 +102,11 @@ struct FaultsWhenDestroyed {
 };
 FAULT_FUNCTION void FaultInCleanUp() {
   FaultsWhenDestroyed faults;
-  WriteLow();
+  // Called through a pointer the compiler cannot see through: clang would
+  // otherwise take a function without calls for one that cannot throw, and
+  // leave out the clean-up.
+  void (*volatile write_low)() = WriteLow;
+  write_low();
 }
 
 struct Case {
