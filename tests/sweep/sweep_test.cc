@@ -92,9 +92,9 @@ class Sweep {
   // conditions trap. The line ends with the flags, or the trap's code.
   template <typename Operation>
   void Line(std::string head, Operation operation) {
-    CurrentFpu() = FpuState{random_.Chance(75) ? kAllMasked
-                                               : kStartupControlWord,
-                            0};
+    FpuState& fpu = CurrentFpu();
+    fpu.control_word = random_.Chance(75) ? kAllMasked : kStartupControlWord;
+    fpu.status_flags = 0;
     head += " cw " + Hex(CurrentFpu().control_word, 4) + " = ";
     try {
       head += operation();
