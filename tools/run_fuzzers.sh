@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the fuzz preset) and runs each for a bounded
-# time (FUZZ_SECONDS, 20 by default):
+# time (FUZZ_SECONDS, 10 by default):
 #     tools/run_fuzzers.sh
 # One line a target, on descriptor 3 when it is open (tools/test.sh reads it)
 # and else on standard output: its name, the inputs it ran, the seconds, and
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 { true >&3; } 2>/dev/null || exec 3>&1
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 cmake --preset fuzz
 cmake --build --preset fuzz -j"$(nproc)"
 

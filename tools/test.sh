@@ -16,10 +16,13 @@ logs=build/test-logs
 # leaves JUnit XML where NEJVETSI_JUNIT says (ctest --output-junit does), or
 # else prints ctest's own summary, or else counts as one case. It may write
 # lines for the terminal on descriptor 3. Adding a suite is adding a line.
+# The portable-multiply code is what the 32-bit hosts build (they have no
+# 128-bit integers), so i686-linux tests it against the x87 unit; the
+# `portable` preset stays for trying it on this host by hand
+# (tools/test_preset.sh portable).
 suites=(
   "layers     tools/check_layers.py"
   "release    tools/test_preset.sh release"
-  "portable   tools/test_preset.sh portable"
   "sanitizer  tools/test_preset.sh asan"
   "fuzz       tools/run_fuzzers.sh"
   "windows    tools/test_preset.sh mingw"
@@ -35,7 +38,7 @@ suites=(
 rm -rf "$logs"
 mkdir -p "$logs"
 echo "Installing what the tests need (log: $logs/install.log)"
-if ! tools/install_deps.sh --tests --windows >"$logs/install.log" 2>&1; then
+if ! tools/install_deps.sh --tests --windows --hosts >"$logs/install.log" 2>&1; then
   echo "The packages could not be installed; see $logs/install.log" >&2
   tail -n 20 "$logs/install.log" >&2
   exit 1
