@@ -1,34 +1,6 @@
 # Cross-compiles the 32-bit Windows console program with mingw-w64 (i686) and
 # runs its test programs under wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
-# The POSIX thread model's compiler: its libstdc++ has every thread facility,
-# and -static links winpthread in with libstdc++ and libgcc, so that the
-# program needs no DLL beside it.
-find_program(NEJVETSI_MINGW_CXX NAMES i686-w64-mingw32-g++-posix
-                                      i686-w64-mingw32-g++ REQUIRED)
-find_program(NEJVETSI_MINGW_CC NAMES i686-w64-mingw32-gcc-posix
-                                     i686-w64-mingw32-gcc REQUIRED)
-set(CMAKE_CXX_COMPILER ${NEJVETSI_MINGW_CXX})
-# googletest's own project asks for C as well.
-set(CMAKE_C_COMPILER ${NEJVETSI_MINGW_CC})
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mconsole")
-# The compiler's own static libraries bring debug sections along; a release
-# program ships without them.
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
-
-# A wine prefix of the build's own, so that the tests touch nothing in the
-# user's home; the build initialises it once (tests/CMakeLists.txt).
-set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(NEJVETSI_MINGW_TRIPLE i686-w64-mingw32)
 set(NEJVETSI_WINEARCH win32)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_run.sh ${NEJVETSI_WINEPREFIX})
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
