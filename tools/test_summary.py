@@ -29,6 +29,9 @@ class Suite:
         self.status = None
 
 
+UNITTEST_SKIP = re.compile(r"\.\.\. skipped ['\"](.*)['\"]$")
+
+
 def skip_reason(output, fallback):
     """The reason a skipped case gives in its output."""
     lines = [line.strip() for line in output.splitlines()]
@@ -41,6 +44,10 @@ def skip_reason(output, fallback):
         # The project's scripts: "SKIP name: reason".
         if line.startswith("SKIP "):
             return line[len("SKIP "):]
+        # Python's unittest: "test_name (...) ... skipped 'reason'".
+        match = UNITTEST_SKIP.search(line)
+        if match:
+            return match.group(1)
     return fallback
 
 
