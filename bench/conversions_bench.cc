@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/fpu.h"
 #include "support/long_double_reference.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/format_real.h"
-#include "textio/fpu.h"
 #include "textio/text_to_extended.h"
 
 namespace {
@@ -93,7 +93,7 @@ const std::vector<std::string>& Tokens(TokenClass kind) {
 }
 
 void BM_TextToExtended(benchmark::State& state, TokenClass kind) {
-  nejvetsi::textio::ResetFpu();
+  nejvetsi::runtime::ResetFpu();
   const auto& tokens = Tokens(kind);
   size_t i = 0;
   for (auto _ : state) {
@@ -162,7 +162,7 @@ const std::vector<Extended>& Values(ValueRange range) {
 // Fixed form, width 1 and 3 decimals; the doubles' row takes the exponent
 // form, width 26.
 void BM_FormatReal(benchmark::State& state, ValueRange range) {
-  nejvetsi::textio::ResetFpu();
+  nejvetsi::runtime::ResetFpu();
   const auto& values = Values(range);
   const bool exponent_form = range == ValueRange::kDoubles;
   const int32_t width = exponent_form ? 26 : 1;

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/fpu.h"
 #include "support/long_double_reference.h"
 #include "support/operand_generator.h"
 #include "textio/extended.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 #include "textio/powers_of_ten.h"
 
 namespace nejvetsi::textio {
@@ -60,7 +60,7 @@ void PerOperation(benchmark::State& state) {
 
 template <Extended (*kOperation)(Extended, Extended)>
 void BinarySoftware(benchmark::State& state, int spread) {
-  ResetFpu();
+  runtime::ResetFpu();
   const std::vector<Extended> a = Operands(1, spread);
   const std::vector<Extended> b = Operands(2, spread);
   for (auto _ : state) {
@@ -83,7 +83,7 @@ void BM_Divide_Software(benchmark::State& state) {
 }
 
 void BM_RoundToInteger_Software(benchmark::State& state) {
-  ResetFpu();
+  runtime::ResetFpu();
   const std::vector<Extended> a = Operands(3, 70);
   for (auto _ : state) {
     for (int i = 0; i < kCount; ++i) {
@@ -95,7 +95,7 @@ void BM_RoundToInteger_Software(benchmark::State& state) {
 }
 
 void BM_NarrowToDouble_Software(benchmark::State& state) {
-  ResetFpu();
+  runtime::ResetFpu();
   const std::vector<Extended> a = Operands(4, 1000);
   for (auto _ : state) {
     for (int i = 0; i < kCount; ++i) {
@@ -116,7 +116,7 @@ std::vector<int32_t> ScaleExponents() {
 }
 
 void BM_ScaleByPowerOfTen_Software(benchmark::State& state) {
-  ResetFpu();
+  runtime::ResetFpu();
   const std::vector<Extended> a = Operands(5, 3);
   const std::vector<int32_t> n = ScaleExponents();
   for (auto _ : state) {

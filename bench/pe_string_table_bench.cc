@@ -4,7 +4,7 @@
 //   build/release/bench/pe_string_table_bench
 #include <benchmark/benchmark.h>
 
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 #include "resources/pe_image_builder.h"
 
 namespace {
@@ -16,7 +16,7 @@ void BM_ParseCrowdedFile(benchmark::State& state) {
   const std::vector<uint8_t> file =
       nejvetsi::test_support::BuildCrowdedPeImage(count, count, false);
   for (auto _ : state) {
-    auto table = nejvetsi::platform::PeStringTable::Parse(file);
+    auto table = nejvetsi::platform::pe::PeStringTable::Parse(file);
     if (!table) state.SkipWithError("the file does not parse");
     benchmark::DoNotOptimize(table);
   }

@@ -11,14 +11,15 @@
 #include "process/exception_setup.h"
 #include "process/startup.h"
 #include "runtime/exception_classes.h"
+#include "runtime/fpu.h"
 #include "runtime/run_errors.h"
 #include "support/fake_console.h"
-#include "textio/fpu.h"
 
 namespace {
 
 using nejvetsi::test_support::FakeConsole;
 using nejvetsi::test_support::ScopedFakeConsole;
+namespace process = nejvetsi::process;
 namespace runtime = nejvetsi::runtime;
 
 bool IsOneLine(std::string_view text) {
@@ -31,11 +32,11 @@ bool IsOneLine(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     runtime::LoadRunErrorMessages();
-    runtime::InitExceptions();
+    process::InitExceptions();
     return true;
   }();
   (void)started;
-  nejvetsi::textio::ResetFpu();
+  nejvetsi::runtime::ResetFpu();
 
   FakeConsole console;
   console.SetAllFileTypes(nejvetsi::platform::FileType::kPipe);
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     escaped = true;
     runtime::FreeObject(raised.object);
   }
-  runtime::FinishCoreStep();
+  process::FinishCoreStep();
 
   const std::string output = console.Output();
   constexpr std::string_view kPrompt = "Zadej 2 cisla: ";

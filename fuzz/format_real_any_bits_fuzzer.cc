@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/fpu.h"
 #include "runtime/system_exception.h"
 #include "support/long_double_reference.h"
 #include "textio/extended.h"
 #include "textio/format_real.h"
-#include "textio/fpu.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool IsExponentForm(const std::string& text, int32_t width) {
 // The text, or an empty string when an unmasked condition trapped.
 std::string Format(Extended x, int32_t width, int32_t decimals,
                    uint16_t control_word) {
-  nejvetsi::textio::FpuState& fpu = nejvetsi::textio::CurrentFpu();
+  nejvetsi::runtime::FpuState& fpu = nejvetsi::runtime::CurrentFpu();
   fpu.control_word = control_word;
   fpu.status_flags = 0;
   // Guards on both sides of the buffer, which FormatReal must leave alone.
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.empty()) {
     // Only an unmasked condition may stop it, and its trap is the only way
     // out: nothing at all is never a text.
-    if ((control_word & nejvetsi::textio::kAllConditions) ==
-        nejvetsi::textio::kAllConditions) {
+    if ((control_word & nejvetsi::runtime::kAllConditions) ==
+        nejvetsi::runtime::kAllConditions) {
       __builtin_trap();
     }
     return 0;

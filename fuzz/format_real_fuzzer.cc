@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/fpu.h"
 #include "support/long_double_reference.h"
 #include "textio/extended.h"
 #include "textio/format_real.h"
-#include "textio/fpu.h"
 
 using nejvetsi::textio::Extended;
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Extended x(sign_exponent, significand);
 
-  nejvetsi::textio::ResetFpu();
+  nejvetsi::runtime::ResetFpu();
   char text[nejvetsi::textio::kMaxRealTextLength + 1];
   text[nejvetsi::textio::kMaxRealTextLength] = '\x7F';  // guard
   const size_t length = nejvetsi::textio::FormatReal(x, width, decimals, text);

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly size bytes, so that any read past them is caught.
   std::vector<uint8_t> file(data, data + size);
-  auto table = nejvetsi::platform::PeStringTable::Parse(file);
+  auto table = nejvetsi::platform::pe::PeStringTable::Parse(file);
   if (!table) return 0;
   std::u16string_view text;
   // The message ids, and the first and last slots of every block.

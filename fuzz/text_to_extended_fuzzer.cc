@@ -4,23 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/fpu.h"
 #include "runtime/system_exception.h"
 #include "support/long_double_reference.h"
-#include "textio/fpu.h"
 #include "textio/text_to_extended.h"
 
 using nejvetsi::textio::TextToExtended;
 using nejvetsi::textio::TextToExtendedResult;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  nejvetsi::textio::ResetFpu();
+  nejvetsi::runtime::ResetFpu();
   TextToExtendedResult actual;
   bool overflow = false;
   try {
     actual = TextToExtended(data, size);
   } catch (const nejvetsi::runtime::SystemExceptionSignal& signal) {
     // Overflow is the one trap a conversion may raise.
-    if (signal.record().code != nejvetsi::textio::kStatusFloatOverflow) {
+    if (signal.record().code != nejvetsi::platform::kStatusFloatOverflow) {
       __builtin_trap();
     }
     overflow = true;

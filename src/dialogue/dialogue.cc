@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "process/exception_handling.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
+#include "runtime/exception_handling.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/real_io.h"
 #include "textio/text_stream.h"

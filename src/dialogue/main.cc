@@ -5,5 +5,5 @@
 int main() {
   // Everything, the notes on the standard handles included, happens under
   // the fault handlers that RunProgram installs first.
-  nejvetsi::runtime::RunProgram(nejvetsi::dialogue::RunDialogue);
+  nejvetsi::process::RunProgram(nejvetsi::dialogue::RunDialogue);
 }

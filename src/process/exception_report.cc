@@ -8,7 +8,7 @@
 #include "runtime/std_handle_line.h"
 #include "textio/text_stream.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 namespace {
 
 [[noreturn]] void ExitAtOnce(int32_t exit_code) {
@@ -26,29 +26,30 @@ namespace {
 // which may be nearly exhausted when the report runs (the report of a stack
 // overflow). One report runs at a time: a report that raises is left for
 // good before the next one begins.
-ExceptionReportText report;
-uint8_t bytes[kExceptionReportCapacity * platform::kMaxBytesPerUtf16Unit];
+runtime::ExceptionReportText report;
+uint8_t
+    bytes[runtime::kExceptionReportCapacity * platform::kMaxBytesPerUtf16Unit];
 
 }  // namespace
 
-void ShowExceptionReport(const TObject& object, uintptr_t address) {
-  FormatExceptionReport(object, address, &report);
+void ShowExceptionReport(const runtime::TObject& object, uintptr_t address) {
+  runtime::FormatExceptionReport(object, address, &report);
 
   // What the dialogue wrote comes before the report.
   textio::ForceFlush(textio::ConsoleOut);
-  CheckIo();
+  runtime::CheckIo();
 
   const size_t count =
       platform::WideToCodePage(platform::OemCodePage(), report.text,
                                report.length, bytes, sizeof(bytes));
-  WriteStdHandleLine(platform::kStdErrorHandle, bytes,
-                     static_cast<uint32_t>(count));
+  runtime::WriteStdHandleLine(platform::kStdErrorHandle, bytes,
+                              static_cast<uint32_t>(count));
 }
 
-void ReportUnhandledException(TObject* object, uintptr_t address) {
+void ReportUnhandledException(runtime::TObject* object, uintptr_t address) {
   if (object != nullptr) ShowExceptionReport(*object, address);
   EndProcessHook(1);
   ExitAtOnce(1);
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

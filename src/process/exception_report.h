@@ -7,21 +7,23 @@
 
 #include "runtime/exception_classes.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 // Hands what waits in ConsoleOut to the system and checks it (a failure
 // raises the new I/O exception instead), then writes the report
 // (FormatExceptionReport) in the OEM code page to the standard error handle,
 // followed by CR LF. The writes' results are not looked at.
-void ShowExceptionReport(const TObject& object, uintptr_t address);
+void ShowExceptionReport(const runtime::TObject& object, uintptr_t address);
 
 // The UnhandledHook: ShowExceptionReport, then the end of the process with
 // exit code 1 through EndProcessHook. When the report's flush fails, the new
 // I/O exception leaves this instead, and the top-level handler reports that
 // one in its turn.
-[[noreturn]] void ReportUnhandledException(TObject* object, uintptr_t address);
+[[noreturn]] void ReportUnhandledException(runtime::TObject* object,
+                                           uintptr_t address);
 
-using UnhandledHookFunction = void (*)(TObject* object, uintptr_t address);
+using UnhandledHookFunction = void (*)(runtime::TObject* object,
+                                       uintptr_t address);
 extern UnhandledHookFunction UnhandledHook;
 
 // How UnhandledHook ends the process: start-up puts EndProcess here. Until
@@ -29,6 +31,6 @@ extern UnhandledHookFunction UnhandledHook;
 using EndProcessFunction = void (*)(int32_t exit_code);
 extern EndProcessFunction EndProcessHook;
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_EXCEPTION_REPORT_H_

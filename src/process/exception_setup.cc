@@ -5,30 +5,30 @@
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
-void InstallEndHooks(RunErrorFallbackFunction end_with_run_error,
+void InstallEndHooks(runtime::RunErrorFallbackFunction end_with_run_error,
                      EndProcessFunction end_process) {
-  RunErrorFallback = end_with_run_error;
+  runtime::RunErrorFallback = end_with_run_error;
   EndProcessHook = end_process;
 }
 
 void InitExceptions() {
-  MakeHeapExceptionObjects();
+  runtime::MakeHeapExceptionObjects();
   // The report of an escaped EOutOfMemory must need no memory: a language
   // file's template is kept now, while there is some.
-  LoadResStringView(kTextExceptionReport);
-  ErrorHook = &RaiseRunErrorObject;
+  runtime::LoadResStringView(runtime::kTextExceptionReport);
+  runtime::ErrorHook = &runtime::RaiseRunErrorObject;
   UnhandledHook = &ReportUnhandledException;
-  SystemExceptionHook.class_of = &SystemExceptionClass;
-  SystemExceptionHook.make = &MakeSystemException;
+  runtime::SystemExceptionHook.class_of = &runtime::SystemExceptionClass;
+  runtime::SystemExceptionHook.make = &runtime::MakeSystemException;
 }
 
 void DoneExceptions() {
-  FreeHeapExceptionObjects();
-  ErrorHook = nullptr;
+  runtime::FreeHeapExceptionObjects();
+  runtime::ErrorHook = nullptr;
   UnhandledHook = nullptr;
-  SystemExceptionHook = SystemExceptionHookFunctions();
+  runtime::SystemExceptionHook = runtime::SystemExceptionHookFunctions();
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

@@ -8,11 +8,11 @@
 #include "process/exception_report.h"
 #include "runtime/run_errors.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 // At the entry, before any step starts: RunErrorFallback and EndProcessHook,
 // the ends of the process for a run-time error and for an escaped exception.
-void InstallEndHooks(RunErrorFallbackFunction end_with_run_error,
+void InstallEndHooks(runtime::RunErrorFallbackFunction end_with_run_error,
                      EndProcessFunction end_process);
 
 // Makes the EOutOfMemory and then the EInvalidPointer object, then installs
@@ -23,6 +23,6 @@ void InitExceptions();
 // Lets the two objects be freed and frees them, then removes the hooks.
 void DoneExceptions();
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_EXCEPTION_SETUP_H_

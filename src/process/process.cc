@@ -9,7 +9,7 @@
 #include "process/shutdown.h"
 #include "process/top_level_handler.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 void RunProgram(void (*body)()) { RunProgram(body, ExtraStartSteps{}); }
 
@@ -37,4 +37,4 @@ void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
   EndProcess(ExitCode);
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

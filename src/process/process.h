@@ -5,7 +5,7 @@
 
 #include "process/process_steps.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 // The program's entry: sets ConsoleFlag, installs the top-level handler
 // (faults from here on are system exceptions), notes the standard handles
@@ -16,6 +16,6 @@ namespace nejvetsi::runtime {
 // The same with a program's own start steps among the run-time's.
 [[noreturn]] void RunProgram(void (*body)(), const ExtraStartSteps& extra);
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_PROCESS_H_

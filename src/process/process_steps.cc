@@ -9,7 +9,7 @@
 #include "process/startup.h"
 #include "runtime/std_handle_line.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 namespace {
 
 // The core and utilities steps and a program's own, up to this many in all.
@@ -28,9 +28,9 @@ size_t begun_count = 0;
 // the program itself: it ends before any step starts, saying why.
 [[noreturn]] void EndForTooManySteps() {
   static constexpr char kMessage[] = "Too many start steps";
-  WriteStdHandleLine(platform::kStdErrorHandle,
-                     reinterpret_cast<const uint8_t*>(kMessage),
-                     sizeof kMessage - 1);
+  runtime::WriteStdHandleLine(platform::kStdErrorHandle,
+                              reinterpret_cast<const uint8_t*>(kMessage),
+                              sizeof kMessage - 1);
   platform::ExitProcess(1);
 }
 
@@ -79,4 +79,4 @@ void FinishBegunSteps() {
   if (first_failure) std::rethrow_exception(first_failure);
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

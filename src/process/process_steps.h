@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 struct StartStep {
   void (*start)();
@@ -36,6 +36,6 @@ void RunStartSteps(const ExtraStartSteps& extra);
 // last of them.
 void FinishBegunSteps();
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_PROCESS_STEPS_H_

@@ -15,19 +15,20 @@
 #include "runtime/std_handle_line.h"
 #include "textio/text_stream.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 namespace {
 
 // The report goes straight to the standard output handle; what the dialogue
 // left waiting in ConsoleOut is handed over first so that it comes before.
 // Nothing looks at the results of these writes.
 void WriteRunErrorReport() {
-  char line[kRunErrorReportLength];
-  FormatRunErrorReport(ExitCode, ErrorAddress, line);
+  char line[runtime::kRunErrorReportLength];
+  runtime::FormatRunErrorReport(ExitCode, ErrorAddress, line);
   if (ConsoleFlag == 0) return;  // a message box; this program never asks one
   textio::ForceFlush(textio::ConsoleOut);
-  WriteStdHandleLine(platform::kStdOutputHandle,
-                     reinterpret_cast<const uint8_t*>(line), sizeof line);
+  runtime::WriteStdHandleLine(platform::kStdOutputHandle,
+                              reinterpret_cast<const uint8_t*>(line),
+                              sizeof line);
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void EndProcess(int32_t code) {
     WriteRunErrorReport();
     ErrorAddress = 0;
   }
-  FreeObject(LeaveCurrentException());
+  runtime::FreeObject(runtime::LeaveCurrentException());
   std::exception_ptr failure;
   try {
     FinishBegunSteps();
@@ -58,9 +59,9 @@ void EndProcess(int32_t code) {
   // enters shut-down again with nothing left to finish. Outside the catch,
   // so that the C++ exception is freed on the way.
   if (failure) HandleEscapedException(std::move(failure));
-  FreeResourceModule();
+  runtime::FreeResourceModule();
   if (!platform::kExitRunsNoCode) RemoveTopLevelHandler();
   platform::ExitProcess(static_cast<uint32_t>(ExitCode));
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 // Set to 1 at the entry: reports go to the standard handles, not to message
 // boxes.
@@ -26,6 +26,6 @@ extern uintptr_t ErrorAddress;
 // "Runtime error" report at address during shut-down, code as the exit code.
 [[noreturn]] void EndWithRunError(int32_t code, uintptr_t address);
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_SHUTDOWN_H_

@@ -6,12 +6,12 @@
 #include "platform/code_page.h"
 #include "platform/keyboard.h"
 #include "process/exception_setup.h"
+#include "runtime/fpu.h"
 #include "runtime/return_address.h"
 #include "runtime/run_errors.h"
-#include "textio/fpu.h"
 #include "textio/text_stream.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 namespace {
 
 // The legacy machine kind: keyboard type 7 with a subtype whose high byte is
@@ -24,12 +24,12 @@ bool IsLegacyKeyboard(const platform::KeyboardType& keyboard) {
 void LoadFloatingPointSettings() {
   if (IsLegacyKeyboard(platform::GetKeyboardTypeInfo())) {
     if (const auto mask = platform::ReadFpuMaskValue()) {
-      textio::DefaultControlWord = static_cast<uint16_t>(
-          (textio::DefaultControlWord & ~textio::kAllConditions) |
-          (*mask & textio::kAllConditions));
+      runtime::DefaultControlWord = static_cast<uint16_t>(
+          (runtime::DefaultControlWord & ~runtime::kAllConditions) |
+          (*mask & runtime::kAllConditions));
     }
   }
-  textio::ResetFpu();
+  runtime::ResetFpu();
 }
 
 // Every raise needs a block for the C++ exception, which the C++ run-time
@@ -42,7 +42,8 @@ void CheckMemoryForRaising() {
   // freed unused may otherwise be left out, its failure with it.
   void* volatile block = std::malloc(1);
   if (block == nullptr) {
-    RaiseRunError(kRunErrorOutOfMemory, NEJVETSI_RETURN_ADDRESS());
+    runtime::RaiseRunError(runtime::kRunErrorOutOfMemory,
+                           NEJVETSI_RETURN_ADDRESS());
   }
   std::free(block);
 }
@@ -66,11 +67,11 @@ void FinishCoreStep() {
 }
 
 void StartUtilitiesStep() {
-  LoadRunErrorMessages();
+  runtime::LoadRunErrorMessages();
   CheckMemoryForRaising();
   InitExceptions();
 }
 
 void FinishUtilitiesStep() { DoneExceptions(); }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

@@ -2,7 +2,7 @@
 #ifndef NEJVETSI_PROCESS_STARTUP_H_
 #define NEJVETSI_PROCESS_STARTUP_H_
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 // Core: the floating-point unit loaded, the console streams marked closed,
 // TextCodePage read. Its finish closes the three console streams in order,
@@ -15,6 +15,6 @@ void FinishCoreStep();
 void StartUtilitiesStep();
 void FinishUtilitiesStep();
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_STARTUP_H_

@@ -5,33 +5,33 @@
 #include "process/exception_report.h"
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
+#include "runtime/fpu.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
 #include "runtime/system_exit_codes.h"
-#include "textio/fpu.h"
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 namespace {
 
 // What the top level needs of an escaped exception, taken out of the C++
 // exception so that this can be freed before the process ends: shut-down
 // never returns to the frames that hold it.
 struct Escaped {
-  TObject* object = nullptr;
+  runtime::TObject* object = nullptr;
   uintptr_t address = 0;
   bool is_system = false;
-  ExceptionRecord record;
+  runtime::ExceptionRecord record;
 };
 
 Escaped Unpack(std::exception_ptr escaped) {
   Escaped taken;
   try {
     std::rethrow_exception(escaped);
-  } catch (RaisedException& raised) {
+  } catch (runtime::RaisedException& raised) {
     taken.object = raised.object;
     taken.address = raised.raise_address;
-  } catch (const SystemExceptionSignal& signal) {
+  } catch (const runtime::SystemExceptionSignal& signal) {
     // Not noted as taken: a fault reaching the top level is the last one
     // raised, so that a fault while it is reported (the stack exhausted
     // again by the report of its overflow) ends through the fallback
@@ -52,47 +52,49 @@ Escaped Unpack(std::exception_ptr escaped) {
 [[noreturn]] void TakeToItsEnd(std::exception_ptr escaped) {
   // No debugger is looked for: UnhandledExceptionFilter would answer
   // "handle it here" in every run this program has.
-  textio::ResetFpu();
+  runtime::ResetFpu();
   Escaped taken = Unpack(std::move(escaped));
   if (taken.is_system) {
-    const SystemExceptionHookFunctions hook = SystemExceptionHook;
+    const runtime::SystemExceptionHookFunctions hook =
+        runtime::SystemExceptionHook;
     if (!hook.installed()) {
-      EndByRunErrorFallback(RunErrorCodeOfSystemCode(taken.record.code),
-                            taken.address);
+      runtime::EndByRunErrorFallback(
+          runtime::RunErrorCodeOfSystemCode(taken.record.code), taken.address);
     }
     taken.object = hook.make(taken.record);
   }
   // While it is reported the escaped exception is the current one, as a
   // handler's would be: shut-down frees it as the innermost current
   // exception, and an exception leaving the report frees it on its way out.
-  CurrentExceptionEntry entry;
+  runtime::CurrentExceptionEntry entry;
   entry.object = taken.object;
   entry.raise_address = taken.address;
-  if (taken.object != nullptr) EnterCurrentException(&entry);
+  if (taken.object != nullptr) runtime::EnterCurrentException(&entry);
   try {
     if (UnhandledHook != nullptr && taken.object != nullptr) {
       UnhandledHook(taken.object, taken.address);
     }
-  } catch (RaisedException& raised) {
-    if (taken.object != nullptr) LeaveCurrentException();
-    if (raised.object != taken.object) FreeObject(taken.object);
+  } catch (runtime::RaisedException& raised) {
+    if (taken.object != nullptr) runtime::LeaveCurrentException();
+    if (raised.object != taken.object) runtime::FreeObject(taken.object);
     throw;
   } catch (...) {
-    if (taken.object != nullptr) LeaveCurrentException();
-    FreeObject(taken.object);
+    if (taken.object != nullptr) runtime::LeaveCurrentException();
+    runtime::FreeObject(taken.object);
     throw;
   }
-  EndByRunErrorFallback(kUnhandledExceptionRunError, taken.address);
+  runtime::EndByRunErrorFallback(runtime::kUnhandledExceptionRunError,
+                                 taken.address);
 }
 
 }  // namespace
 
 void InstallTopLevelHandler() {
   // Faults reach the handlers as system exceptions from here on.
-  InstallFaultHandlers();
+  runtime::InstallFaultHandlers();
 }
 
-void RemoveTopLevelHandler() { RemoveFaultHandlers(); }
+void RemoveTopLevelHandler() { runtime::RemoveFaultHandlers(); }
 
 void HandleEscapedException(std::exception_ptr escaped) {
   for (;;) {
@@ -104,4 +106,4 @@ void HandleEscapedException(std::exception_ptr escaped) {
   }
 }
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-namespace nejvetsi::runtime {
+namespace nejvetsi::process {
 
 void InstallTopLevelHandler();
 void RemoveTopLevelHandler();
@@ -15,6 +15,6 @@ void RemoveTopLevelHandler();
 // "Runtime error" line with its code.
 [[noreturn]] void HandleEscapedException(std::exception_ptr escaped);
 
-}  // namespace nejvetsi::runtime
+}  // namespace nejvetsi::process
 
 #endif  // NEJVETSI_PROCESS_TOP_LEVEL_HANDLER_H_

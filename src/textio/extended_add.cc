@@ -1,9 +1,9 @@
 #include <algorithm>
 
+#include "runtime/fpu.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {

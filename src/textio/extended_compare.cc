@@ -1,7 +1,7 @@
+#include "runtime/fpu.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -20,11 +20,11 @@ Ordering Compare(Extended a, Extended b) {
   const Kind kind_b = Classify(b);
   if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported ||
       IsNan(kind_a) || IsNan(kind_b)) {
-    ReportConditions(kInvalidOperation);
+    ReportConditions(runtime::kInvalidOperation);
     return Ordering::kUnordered;
   }
   if (kind_a == Kind::kDenormal || kind_b == Kind::kDenormal) {
-    ReportConditions(kDenormalOperand);
+    ReportConditions(runtime::kDenormalOperand);
   }
   if (kind_a == Kind::kZero && kind_b == Kind::kZero) return Ordering::kEqual;
   // Magnitudes as (exponent, significand) pairs that order as the values do:

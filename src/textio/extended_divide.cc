@@ -1,7 +1,7 @@
+#include "runtime/fpu.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {
@@ -62,7 +62,7 @@ inline Extended DivideFinite(Finite a, Finite b, uint64_t reciprocal = 0) {
   if (kind_b == Kind::kZero && kind_a != Kind::kInfinity) {
     // Zero divide comes first: a denormal dividend is not reported.
     if (kind_a == Kind::kZero) return Invalid();
-    ReportConditions(kZeroDivide);
+    ReportConditions(runtime::kZeroDivide);
     return SignedInfinity(negative);
   }
   ReportDenormalOperands(kind_a, kind_b);

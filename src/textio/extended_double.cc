@@ -1,7 +1,7 @@
+#include "runtime/fpu.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {
@@ -41,7 +41,7 @@ uint64_t NarrowFinite(Finite f) {
   // The double's biased exponent for the same value, before rounding.
   const int32_t exponent = f.exponent - kBias + kDoubleBias;
   if (exponent >= 0x7FF) {
-    ReportConditions(kOverflow | kPrecision);
+    ReportConditions(runtime::kOverflow | runtime::kPrecision);
     return sign | kDoubleInfinity;
   }
   if (exponent >= 1) {
@@ -51,10 +51,10 @@ uint64_t NarrowFinite(Finite f) {
     const uint64_t bits = (static_cast<uint64_t>(exponent - 1) << 52) + kept +
                           (RoundsUp(kept, rest) ? 1 : 0);
     if (bits >= kDoubleInfinity) {
-      ReportConditions(kOverflow | kPrecision);
+      ReportConditions(runtime::kOverflow | runtime::kPrecision);
       return sign | kDoubleInfinity;
     }
-    ReportConditions(rest != 0 ? kPrecision : 0);
+    ReportConditions(rest != 0 ? runtime::kPrecision : 0);
     return sign | bits;
   }
   return NarrowBelowNormal(sign, exponent, f.significand);
@@ -70,7 +70,7 @@ Extended WidenDouble(uint64_t double_bits) {
     if (fraction == 0) return SignedInfinity(negative);
     uint64_t significand = Extended::kIntegerBit | (fraction << 11);
     if ((fraction & kDoubleQuietBit) == 0) {
-      ReportConditions(kInvalidOperation);
+      ReportConditions(runtime::kInvalidOperation);
       significand |= kQuietBit;
     }
     return Extended::FromFields(negative, Extended::kMaxExponent, significand);
@@ -78,7 +78,7 @@ Extended WidenDouble(uint64_t double_bits) {
   if (exponent == 0) {
     if (fraction == 0) return SignedZero(negative);
     // A subnormal double: fraction * 2^-1074, normal in the extended format.
-    ReportConditions(kDenormalOperand);
+    ReportConditions(runtime::kDenormalOperand);
     const int shift = CountLeadingZeros(fraction);
     return Extended::FromFields(
         negative, static_cast<uint16_t>(kBias + 63 - 1074 - shift),
@@ -101,14 +101,14 @@ uint64_t NarrowToDouble(Extended a) {
     case Kind::kInfinity:
       return sign | kDoubleInfinity;
     case Kind::kSignallingNan:
-      ReportConditions(kInvalidOperation);
+      ReportConditions(runtime::kInvalidOperation);
       [[fallthrough]];
     case Kind::kQuietNan:
       // The top of the fraction is kept, and the result is quiet.
       return sign | kDoubleInfinity | kDoubleQuietBit |
              ((a.significand() >> 11) & ((uint64_t{1} << 52) - 1));
     case Kind::kUnsupported:
-      ReportConditions(kInvalidOperation);
+      ReportConditions(runtime::kInvalidOperation);
       return kDoubleIndefinite;
   }
   return kDoubleIndefinite;

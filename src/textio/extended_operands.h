@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "runtime/fpu.h"
 #include "textio/extended.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio::internal {
@@ -118,14 +118,14 @@ inline Extended PropagateNan(Extended a, Kind kind_a, Extended b, Kind kind_b) {
 inline bool ScreenOperands(Extended a, Kind kind_a, Extended b, Kind kind_b,
                            Extended* result) {
   if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) {
-    ReportConditions(kInvalidOperation);
+    ReportConditions(runtime::kInvalidOperation);
     *result = kIndefinite;
     return true;
   }
   if (IsNan(kind_a) || IsNan(kind_b)) {
     const bool signalling =
         kind_a == Kind::kSignallingNan || kind_b == Kind::kSignallingNan;
-    ReportConditions(signalling ? kInvalidOperation : 0);
+    ReportConditions(signalling ? runtime::kInvalidOperation : 0);
     *result = PropagateNan(a, kind_a, b, kind_b);
     return true;
   }
@@ -134,13 +134,13 @@ inline bool ScreenOperands(Extended a, Kind kind_a, Extended b, Kind kind_b,
 
 inline void ReportDenormalOperands(Kind kind_a, Kind kind_b) {
   if (kind_a == Kind::kDenormal || kind_b == Kind::kDenormal) {
-    ReportConditions(kDenormalOperand);
+    ReportConditions(runtime::kDenormalOperand);
   }
 }
 
 // An invalid operation: reported, and real indefinite when it is masked.
 inline Extended Invalid() {
-  ReportConditions(kInvalidOperation);
+  ReportConditions(runtime::kInvalidOperation);
   return kIndefinite;
 }
 

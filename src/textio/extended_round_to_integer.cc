@@ -1,7 +1,7 @@
+#include "runtime/fpu.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -26,13 +26,13 @@ Extended RoundToInteger(Extended a) {
       return a;
     case Kind::kDenormal:
       // Far below one half: a signed zero.
-      ReportConditions(kDenormalOperand);
-      ReportConditions(kPrecision);
+      ReportConditions(runtime::kDenormalOperand);
+      ReportConditions(runtime::kPrecision);
       return SignedZero(a.negative());
     case Kind::kQuietNan:
       return a;
     case Kind::kSignallingNan:
-      ReportConditions(kInvalidOperation);
+      ReportConditions(runtime::kInvalidOperation);
       return Quieted(a);
     case Kind::kUnsupported:
       return Invalid();
@@ -41,14 +41,14 @@ Extended RoundToInteger(Extended a) {
   // From 2^63 on every value is an integer.
   if (exponent >= kBias + 63) return a;
   if (exponent < kBias - 1) {
-    ReportConditions(kPrecision);
+    ReportConditions(runtime::kPrecision);
     return SignedZero(a.negative());
   }
   const uint32_t fraction_bits = static_cast<uint32_t>(kBias + 63 - exponent);
   const uint64_t significand = a.significand();
   if (fraction_bits == 64) {
     // In [0.5, 1): one half itself is a tie and goes to the even zero.
-    ReportConditions(kPrecision);
+    ReportConditions(runtime::kPrecision);
     return significand > kHalf
                ? Extended::FromFields(a.negative(), kBias, kHalf)
                : SignedZero(a.negative());
@@ -65,7 +65,7 @@ Extended RoundToInteger(Extended a) {
     integer = kHalf;
     ++result_exponent;
   }
-  ReportConditions(kPrecision);
+  ReportConditions(runtime::kPrecision);
   return Extended::FromFields(a.negative(),
                               static_cast<uint16_t>(result_exponent), integer);
 }

@@ -21,7 +21,7 @@ bool TinyAfterRounding(int32_t exponent, uint64_t significand, uint64_t rest,
 }  // namespace
 
 void Trap(uint16_t conditions) {
-  SignalConditions(conditions);
+  runtime::SignalConditions(conditions);
   // Not reached: an unmasked condition always raises.
   std::abort();
 }
@@ -35,13 +35,13 @@ Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
       // Within range after all (the fast path also lands here for 7FFE).
       const uint64_t rounded = significand + (up ? 1 : 0);
       const bool carried = rounded == 0;
-      ReportConditions(rest != 0 ? kPrecision : 0);
+      ReportConditions(rest != 0 ? runtime::kPrecision : 0);
       return Extended::FromFields(
           negative, static_cast<uint16_t>(exponent + (carried ? 1 : 0)),
           rounded | (carried ? kHalf : 0));
     }
     // Overflow is never exact. Masked, rounding to nearest gives infinity.
-    ReportConditions(kOverflow | kPrecision);
+    ReportConditions(runtime::kOverflow | runtime::kPrecision);
     return Extended::FromFields(negative, Extended::kMaxExponent,
                                 Extended::kIntegerBit);
   }
@@ -58,9 +58,9 @@ uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
   // The value is denormalised first and rounded once, at the last place of
   // the denormal format.
   const bool tiny = TinyAfterRounding(exponent, significand, rest, unused_bits);
-  if (tiny && (CurrentFpu().control_word & kUnderflow) == 0) {
+  if (tiny && (runtime::CurrentFpu().control_word & runtime::kUnderflow) == 0) {
     // Unmasked, underflow is signalled on tininess alone.
-    ReportConditions(kUnderflow);
+    ReportConditions(runtime::kUnderflow);
   }
   ShiftRightSticky(&significand, &rest,
                    static_cast<uint32_t>(1 - exponent) + unused_bits);
@@ -68,8 +68,8 @@ uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
   uint16_t conditions = 0;
   if (rest != 0) {
     // Masked, underflow is signalled only for a tiny result that is inexact.
-    conditions |= kPrecision;
-    if (tiny) conditions |= kUnderflow;
+    conditions |= runtime::kPrecision;
+    if (tiny) conditions |= runtime::kUnderflow;
   }
   ReportConditions(conditions);
   return rounded;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/fpu.h"
 #include "textio/extended.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio::internal {
 
@@ -29,8 +29,9 @@ inline void ReportConditions(uint16_t conditions) {
   if (conditions == 0) [[likely]] {
     return;
   }
-  FpuState& fpu = CurrentFpu();
-  if ((conditions & ~fpu.control_word & kAllConditions) != 0) [[unlikely]] {
+  runtime::FpuState& fpu = runtime::CurrentFpu();
+  if ((conditions & ~fpu.control_word & runtime::kAllConditions) != 0)
+      [[unlikely]] {
     Trap(conditions);
   }
   // The flags are sticky and usually set already: testing first spares a
@@ -40,19 +41,20 @@ inline void ReportConditions(uint16_t conditions) {
   }
 }
 
-// ReportConditions(kPrecision) for the common inexact result: nothing to do
-// when the flag is set already and the condition masked, which one load of
-// both words tells (the mask is the same in either half, so that the order
+// ReportConditions(runtime::kPrecision) for the common inexact result: nothing
+// to do when the flag is set already and the condition masked, which one load
+// of both words tells (the mask is the same in either half, so that the order
 // of the two words does not matter).
 inline void ReportPrecision() {
-  static_assert(sizeof(FpuState) == 4);
+  static_assert(sizeof(runtime::FpuState) == 4);
   uint32_t words;
-  std::memcpy(&words, &CurrentFpu(), sizeof words);
-  constexpr uint32_t kBoth = (uint32_t{kPrecision} << 16) | kPrecision;
+  std::memcpy(&words, &runtime::CurrentFpu(), sizeof words);
+  constexpr uint32_t kBoth =
+      (uint32_t{runtime::kPrecision} << 16) | runtime::kPrecision;
   if ((~words & kBoth) == 0) [[likely]] {
     return;
   }
-  ReportConditions(kPrecision);
+  ReportConditions(runtime::kPrecision);
 }
 
 // 1 when (significand:rest) rounds up to nearest, ties to even, where rest

@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/fpu.h"
 #include "support/extended_text.h"
 #include "support/operand_generator.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -31,7 +31,7 @@ using test_support::X87Result;
 // flags it raised.
 template <typename T, typename F>
 X87Result<T> Ours(F operation) {
-  FpuState& fpu = CurrentFpu();
+  runtime::FpuState& fpu = runtime::CurrentFpu();
   fpu.control_word = 0x137F;
   fpu.status_flags = 0;
   const T value = operation();
@@ -80,7 +80,7 @@ class Mismatches {
 
 class ExtendedDifferentialTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetFpu(); }
+  void TearDown() override { runtime::ResetFpu(); }
   test_support::X87Session session_;
 };
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "runtime/fpu.h"
 #include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
 #include "support/operand_generator.h"
 #include "support/system_exception_code.h"
 #include "support/x87_oracle.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio {
@@ -49,7 +49,7 @@ TEST(PowersOfTenTest, TellingRows) {
 // must give what Divide gives, for every kind of dividend.
 TEST(PowersOfTenTest, DivisionByAReciprocalIsDivide) {
   test_support::OperandGenerator random(77);
-  FpuState& fpu = CurrentFpu();
+  runtime::FpuState& fpu = runtime::CurrentFpu();
   for (int i = 0; i < 20000; ++i) {
     const Extended x = random.Any();
     const int index = static_cast<int>(random.Below(kPowersOfTenCount));
@@ -64,16 +64,16 @@ TEST(PowersOfTenTest, DivisionByAReciprocalIsDivide) {
         << test_support::PowerOfEntry(index);
     ASSERT_EQ(fpu.status_flags, expected_flags);
   }
-  ResetFpu();
+  runtime::ResetFpu();
 }
 
 class ScaleByPowerOfTenTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetFpu(); }
+  void TearDown() override { runtime::ResetFpu(); }
 };
 
 TEST_F(ScaleByPowerOfTenTest, BeyondTheBoundsGivesInfinityOrZeroSilently) {
-  ResetFpu();  // overflow unmasked: a step taken would trap
+  runtime::ResetFpu();  // overflow unmasked: a step taken would trap
   const Extended kValues[] = {
       ParseExtended("3FFF 8000000000000000"),
       ParseExtended("BFFF 8000000000000000"),
@@ -91,16 +91,16 @@ TEST_F(ScaleByPowerOfTenTest, BeyondTheBoundsGivesInfinityOrZeroSilently) {
     }
     EXPECT_EQ(ScaleByPowerOfTen(x, 0), x);
   }
-  EXPECT_EQ(CurrentFpu().status_flags, 0);
+  EXPECT_EQ(runtime::CurrentFpu().status_flags, 0);
 }
 
 TEST_F(ScaleByPowerOfTenTest, OverflowTrapsAndUnderflowDoesNot) {
-  ResetFpu();
+  runtime::ResetFpu();
   const Extended one = ParseExtended("3FFF 8000000000000000");
   for (const int32_t n : {5000, 5119, 4933}) {
     EXPECT_EQ(
         test_support::SystemExceptionCode([&] { ScaleByPowerOfTen(one, n); }),
-        kStatusFloatOverflow)
+        runtime::kStatusFloatOverflow)
         << "10^" << n;
   }
   EXPECT_EQ(ScaleByPowerOfTen(one, 4932),
@@ -150,7 +150,7 @@ TEST_F(ScaleByPowerOfTenTest, EveryExponentMatchesTheStepsOnTheUnit) {
     for (int32_t n = -5200; n <= 5200; ++n) {
       if (n == 0 || n >= kScaleLimit || n <= -kScaleLimit) continue;
       const test_support::X87Result<Extended> expected = HostScale(x, n);
-      FpuState& fpu = CurrentFpu();
+      runtime::FpuState& fpu = runtime::CurrentFpu();
       fpu.control_word = 0x137F;
       fpu.status_flags = 0;
       const Extended actual = ScaleByPowerOfTen(x, n);

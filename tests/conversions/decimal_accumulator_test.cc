@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/fpu.h"
 #include "support/extended_text.h"
 #include "support/operand_generator.h"
 #include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -31,10 +31,12 @@ struct Outcome {
 // g++ 12's null check of the thread-local state under the undefined
 // behaviour sanitizer tests flags that no instruction set, and fails.
 [[gnu::noinline]] void StartFpu(uint16_t control_word) {
-  CurrentFpu().control_word = control_word;
-  CurrentFpu().status_flags = 0;
+  runtime::CurrentFpu().control_word = control_word;
+  runtime::CurrentFpu().status_flags = 0;
 }
-[[gnu::noinline]] uint16_t StatusFlags() { return CurrentFpu().status_flags; }
+[[gnu::noinline]] uint16_t StatusFlags() {
+  return runtime::CurrentFpu().status_flags;
+}
 
 // The digits taken in two runs, split at split, as the integer and the
 // fraction part of a token are.
@@ -72,13 +74,14 @@ Outcome Stepwise(const std::string& digits, uint16_t control_word) {
 
 class DecimalAccumulatorTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetFpu(); }
+  void TearDown() override { runtime::ResetFpu(); }
 };
 
 TEST_F(DecimalAccumulatorTest, EveryStepRoundsAsMultiplyAndAdd) {
   // All masked; precision unmasked (a trap at the first inexact step); the
   // start-up word (overflow traps, after some 4930 digits).
-  const uint16_t kControlWords[] = {0x137F, 0x135F, kStartupControlWord};
+  const uint16_t kControlWords[] = {0x137F, 0x135F,
+                                    runtime::kStartupControlWord};
   test_support::OperandGenerator random(2024);
   int mismatches = 0;
   for (int i = 0; i < 6000; ++i) {
@@ -120,7 +123,7 @@ TEST_F(DecimalAccumulatorTest, StopsAtTheFirstByteThatIsNoDigit) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   DecimalAccumulator acc;
   EXPECT_EQ(acc.AddDigits(bytes, bytes + text.size()), bytes + 23);
-  ResetFpu();
+  runtime::ResetFpu();
   EXPECT_EQ(ExtendedText(acc.Value()),
             ExtendedText(Stepwise(text.substr(0, 23), 0x137F).value));
 }

@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
+#include "runtime/fpu.h"
 #include "runtime/system_exception.h"
 #include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
 #include "support/long_double_reference.h"
 #include "textio/format_real.h"
-#include "textio/fpu.h"
 #include "textio/powers_of_ten.h"
 #include "textio/text_to_extended.h"
 
@@ -32,7 +32,7 @@ class DifferentialTest : public ::testing::Test {
     if (!reference::kHasLongDoubleReference) {
       GTEST_SKIP() << "the host has no x87 80-bit long double to compare with";
     }
-    ResetFpu();
+    runtime::ResetFpu();
   }
   std::mt19937_64 random_{20261218};
 
@@ -143,8 +143,8 @@ TEST_F(DifferentialTest, TextToExtendedAgreesWithTheHostUnit) {
     try {
       actual = TextToExtended(bytes, token.size());
     } catch (const runtime::SystemExceptionSignal& signal) {
-      overflow = signal.record().code == kStatusFloatOverflow;
-      ResetFpu();
+      overflow = signal.record().code == runtime::kStatusFloatOverflow;
+      runtime::ResetFpu();
     }
     valid_count += expected.valid;
     overflow_count += expected.overflow;
@@ -243,10 +243,11 @@ TEST_F(DifferentialTest, FormatRealAgreesWithTheHostUnit) {
                       << ": got \"" << actual << "\", reference \"" << expected
                       << "\"";
       }
-      EXPECT_EQ(CurrentFpu().status_flags &
-                    static_cast<uint16_t>(kInvalidOperation | kZeroDivide |
-                                          kOverflow),
-                0)
+      EXPECT_EQ(
+          runtime::CurrentFpu().status_flags &
+              static_cast<uint16_t>(runtime::kInvalidOperation |
+                                    runtime::kZeroDivide | runtime::kOverflow),
+          0)
           << ExtendedText(x);
     }
   }

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "runtime/fpu.h"
 #include "support/extended_text.h"
 #include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -17,7 +17,7 @@ using test_support::ParseExtended;
 
 class FormatRealTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFpu(); }
+  void SetUp() override { runtime::ResetFpu(); }
 };
 
 std::string Format(Extended x, int32_t width, int32_t decimals) {
@@ -176,11 +176,16 @@ TEST_F(FormatRealTest, EveryEncodingHasATextOrTraps) {
   } const cases[] = {
       // Unnormals, at the exponents where the scaling used to leave the
       // digit field (NaN with a decimal exponent of -17), the top and 1.
-      {"3FC6 4000000000000000", 1, 3, "Nan", kStatusFloatInvalidOperation},
-      {"BFC6 4000000000000000", 26, -1, "Nan", kStatusFloatInvalidOperation},
-      {"7FFE 7FFFFFFFFFFFFFFF", 1, 216, "Nan", kStatusFloatInvalidOperation},
-      {"3FFF 0000000000000000", 1, 3, "Nan", kStatusFloatInvalidOperation},
-      {"0001 0000000000000001", 26, -1, "Nan", kStatusFloatInvalidOperation},
+      {"3FC6 4000000000000000", 1, 3, "Nan",
+       runtime::kStatusFloatInvalidOperation},
+      {"BFC6 4000000000000000", 26, -1, "Nan",
+       runtime::kStatusFloatInvalidOperation},
+      {"7FFE 7FFFFFFFFFFFFFFF", 1, 216, "Nan",
+       runtime::kStatusFloatInvalidOperation},
+      {"3FFF 0000000000000000", 1, 3, "Nan",
+       runtime::kStatusFloatInvalidOperation},
+      {"0001 0000000000000001", 26, -1, "Nan",
+       runtime::kStatusFloatInvalidOperation},
       // Pseudo-denormals are taken at their value, 2^-16382 * significand.
       {"0000 8000000000000000", 1, 3, "0.000", 0},
       {"0000 8000000000000000", 26, -1, " 3.36210314311209351E-4932", 0},
@@ -192,14 +197,14 @@ TEST_F(FormatRealTest, EveryEncodingHasATextOrTraps) {
   };
   for (const Case& c : cases) {
     const Extended x = ParseExtended(c.bits);
-    CurrentFpu().control_word = 0x137F;
+    runtime::CurrentFpu().control_word = 0x137F;
     EXPECT_EQ(Format(x, c.width, c.decimals), c.masked_text) << c.bits;
-    ResetFpu();
+    runtime::ResetFpu();
     EXPECT_EQ(test_support::SystemExceptionCode(
                   [&] { Format(x, c.width, c.decimals); }),
               c.startup_trap)
         << c.bits;
-    ResetFpu();
+    runtime::ResetFpu();
   }
 }
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "runtime/fpu.h"
 #include "runtime/io_status.h"
 #include "support/extended_text.h"
 #include "support/fake_console_fixture.h"
 #include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
-#include "textio/fpu.h"
 #include "textio/text_stream.h"
 #include "textio/text_to_extended.h"
 
@@ -21,7 +21,7 @@ using runtime::IoStatus;
 
 class ReadRealTest : public test_support::FakeConsoleTest {
  protected:
-  void SetUp() override { ResetFpu(); }
+  void SetUp() override { runtime::ResetFpu(); }
 
   // What the stream still holds, up to the end of input.
   static std::string Rest() {
@@ -98,8 +98,8 @@ TEST_F(ReadRealTest, ATokenMayEndWithTheInput) {
 TEST_F(ReadRealTest, OverflowLeavesTheTokenConsumed) {
   console_.QueueInput("-1e5000 8\r\n");
   EXPECT_EQ(test_support::SystemExceptionCode([] { ReadReal(ConsoleIn); }),
-            kStatusFloatOverflow);
-  ResetFpu();
+            runtime::kStatusFloatOverflow);
+  runtime::ResetFpu();
   EXPECT_EQ(ReadReal(ConsoleIn), Integer(8));
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "runtime/fpu.h"
 #include "support/extended_text.h"
 #include "support/system_exception_code.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::textio {
 namespace {
@@ -20,7 +20,7 @@ TextToExtendedResult Convert(const std::string& token) {
 
 class TextToExtendedTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFpu(); }
+  void SetUp() override { runtime::ResetFpu(); }
 };
 
 struct TokenCase {
@@ -107,7 +107,7 @@ TEST_F(TextToExtendedTest, InvalidTokensGiveTheUnsignedPartialValue) {
 TEST_F(TextToExtendedTest, ScalingOverflowRaisesTheOverflowTrap) {
   for (const char* token : {"1e5000", "1e5119", "1.2e4932", "-1e5000"}) {
     EXPECT_EQ(test_support::SystemExceptionCode([&] { Convert(token); }),
-              kStatusFloatOverflow)
+              runtime::kStatusFloatOverflow)
         << token;
   }
 }

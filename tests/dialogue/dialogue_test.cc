@@ -13,12 +13,12 @@
 #include "process/exception_setup.h"
 #include "process/startup.h"
 #include "runtime/exception_classes.h"
+#include "runtime/fpu.h"
 #include "runtime/io_status.h"
 #include "runtime/memory.h"
 #include "runtime/run_errors.h"
 #include "support/fake_console_fixture.h"
 #include "support/system_exception_code.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::dialogue {
 namespace {
@@ -33,16 +33,16 @@ const std::string kPrompt = "Zadej 2 cisla: ";
 class DialogueTest : public test_support::FakeConsoleTest {
  protected:
   void SetUp() override {
-    textio::ResetFpu();
+    runtime::ResetFpu();
     runtime::LoadRunErrorMessages();
-    runtime::InitExceptions();
+    process::InitExceptions();
   }
-  void TearDown() override { runtime::DoneExceptions(); }
+  void TearDown() override { process::DoneExceptions(); }
 
   // The dialogue and the closing of the streams at shut-down.
   void RunToTheEnd() {
     RunDialogue();
-    runtime::FinishCoreStep();
+    process::FinishCoreStep();
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(DialogueTest,
     EXPECT_EQ(runtime::AllocationCount(), allocations);
     EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 0u);
 
-    runtime::FinishCoreStep();
+    process::FinishCoreStep();
     const auto writes = console_.Writes(kFakeStdOut);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], kPrompt + "Nejvetsi z cisel 3.000 4.500 je 4.500\r\n");
@@ -145,7 +145,7 @@ TEST_F(DialogueTest, EachFailureGivesItsLine) {
     }
     RunDialogue();
     EXPECT_EQ(runtime::IoStatus, 0) << c.name;
-    runtime::FinishCoreStep();
+    process::FinishCoreStep();
     EXPECT_EQ(console_.Output(), c.output) << c.name;
   }
 }
@@ -183,7 +183,7 @@ TEST_F(DialogueTest, AFailingHandlerLetsItsOwnCheckEscape) {
       EXPECT_EQ(error->IoCode(), c.io_code) << c.name;
       runtime::FreeObject(raised.object);
     }
-    runtime::FinishCoreStep();
+    process::FinishCoreStep();
     EXPECT_EQ(console_.Output(), c.output) << c.name;
   }
 }
@@ -206,13 +206,13 @@ TEST(MaxTest, TheFirstOnlyWhenGreater) {
 }
 
 TEST(MaxTest, ANanIsAnInvalidOperation) {
-  textio::ResetFpu();
+  runtime::ResetFpu();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const auto& pair : {std::pair{nan, 1.0}, std::pair{1.0, nan}}) {
     EXPECT_EQ(test_support::SystemExceptionCode(
                   [&] { Max(pair.first, pair.second); }),
               0xC0000090u);
-    textio::ResetFpu();
+    runtime::ResetFpu();
   }
 }
 

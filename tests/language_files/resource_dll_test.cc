@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 
 namespace nejvetsi::language_file {
 namespace {
@@ -18,7 +18,7 @@ uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 // The text the project's own reader finds, or "<none>".
-std::u16string Lookup(const platform::PeStringTable& table, uint16_t id) {
+std::u16string Lookup(const platform::pe::PeStringTable& table, uint16_t id) {
   std::u16string_view text = u"<none>";
   table.Find(id, &text);
   return std::u16string(text);
@@ -33,7 +33,7 @@ TEST(ResourceDllTest, EveryStringReadsBackInEveryPartOfEveryBlock) {
   strings[100] = std::u16string(3000, u'ř');
   strings[101] = u"pár \U0001F600\r\n";
   const std::vector<uint8_t> dll = WriteResourceDll({{0x405, strings}});
-  auto table = platform::PeStringTable::Parse(dll);
+  auto table = platform::pe::PeStringTable::Parse(dll);
   ASSERT_TRUE(table);
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {
     auto found = strings.find(static_cast<uint16_t>(id));
@@ -51,10 +51,10 @@ TEST(ResourceDllTest, IsAResourceOnlyDllAsTheLoaderMapsIt) {
   const uint32_t pe = U32(dll, 0x3C);
   ASSERT_EQ(U32(dll, pe), 0x00004550u);  // PE\0\0
   const size_t coff = pe + 4, optional = coff + 20;
-  EXPECT_EQ(U16(dll, coff), 0x14C);          // i386
+  EXPECT_EQ(U16(dll, coff), 0x14C);                 // i386
   EXPECT_EQ(U16(dll, coff + 18) & 0x2002, 0x2002);  // an image, a DLL
-  EXPECT_EQ(U16(dll, optional), 0x10B);      // PE32
-  EXPECT_EQ(U32(dll, optional + 16), 0u);    // no entry point
+  EXPECT_EQ(U16(dll, optional), 0x10B);             // PE32
+  EXPECT_EQ(U32(dll, optional + 16), 0u);           // no entry point
   const uint32_t section_alignment = U32(dll, optional + 32);
   const uint32_t file_alignment = U32(dll, optional + 36);
   const uint32_t headers_size = U32(dll, optional + 60);
@@ -84,17 +84,18 @@ TEST(ResourceDllTest, IsAResourceOnlyDllAsTheLoaderMapsIt) {
             address + (virtual_size + section_alignment - 1) /
                           section_alignment * section_alignment);
   // Two languages of one block: the first (0x405) is the one read.
-  auto table = platform::PeStringTable::Parse(dll);
+  auto table = platform::pe::PeStringTable::Parse(dll);
   ASSERT_TRUE(table);
   EXPECT_EQ(Lookup(*table, 65527), u"Neplatný číselný vstup");
   // The same tables give the same bytes.
-  EXPECT_EQ(dll, WriteResourceDll({{0x409, {{65527, u"Invalid numeric input"}}},
-                                   {0x405, {{65527, u"Neplatný číselný vstup"}}}}));
+  EXPECT_EQ(dll,
+            WriteResourceDll({{0x409, {{65527, u"Invalid numeric input"}}},
+                              {0x405, {{65527, u"Neplatný číselný vstup"}}}}));
 }
 
 TEST(ResourceDllTest, NoStringsIsStillAResourceFile) {
   const std::vector<uint8_t> dll = WriteResourceDll({});
-  auto table = platform::PeStringTable::Parse(dll);
+  auto table = platform::pe::PeStringTable::Parse(dll);
   ASSERT_TRUE(table);
   EXPECT_EQ(Lookup(*table, 65527), u"<none>");
 }

@@ -11,9 +11,8 @@ constexpr char kUtf8[] = "#pragma code_page(65001)\n";
 
 // The one string of a script that holds one, in the neutral language.
 std::u16string OnlyString(const std::string& body) {
-  const ParseResult result =
-      ParseResourceScript(std::string(kUtf8) + "STRINGTABLE\nBEGIN\n  7 " +
-                          body + "\nEND\n");
+  const ParseResult result = ParseResourceScript(
+      std::string(kUtf8) + "STRINGTABLE\nBEGIN\n  7 " + body + "\nEND\n");
   EXPECT_EQ(result.error, "") << body;
   if (result.tables.size() != 1 || result.tables.begin()->second.size() != 1) {
     return u"<not one string>";

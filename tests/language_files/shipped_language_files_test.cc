@@ -90,9 +90,8 @@ TEST(ShippedLanguageFileTest, TranslatesEveryMessageKeepingItsPlaceholders) {
             << shipped.script << ": id " << id << " is no message";
         continue;
       }
-      ASSERT_NE(translated, texts.end())
-          << shipped.script << ": no text for " << id << " (" << Narrow(own)
-          << ")";
+      ASSERT_NE(translated, texts.end()) << shipped.script << ": no text for "
+                                         << id << " (" << Narrow(own) << ")";
       EXPECT_NE(translated->second, own) << id << " is not translated";
       EXPECT_EQ(Placeholders(translated->second), Placeholders(own))
           << shipped.script << ", id " << id << ": "

@@ -10,7 +10,7 @@
 
 #include "make_language_file/resource_dll.h"
 #include "make_language_file/resource_script.h"
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 
 namespace nejvetsi::language_file {
 namespace {
@@ -23,7 +23,8 @@ std::string ReadFile(const std::string& path) {
 
 TEST(WindresAgreementTest, EveryIdHoldsTheSameString) {
   if (std::string(NEJVETSI_TEST_DLL_DIR).empty()) {
-    GTEST_SKIP() << "no i686-w64-mingw32-windres and -ld: nothing to agree with";
+    GTEST_SKIP()
+        << "no i686-w64-mingw32-windres and -ld: nothing to agree with";
   }
   const std::string scripts = NEJVETSI_TEST_SCRIPT_DIR;
   const std::string dlls = NEJVETSI_TEST_DLL_DIR;
@@ -44,8 +45,8 @@ TEST(WindresAgreementTest, EveryIdHoldsTheSameString) {
     const std::vector<uint8_t> ours = WriteResourceDll(parsed.tables);
     const std::string theirs_file = ReadFile(windres_dll);
     const std::vector<uint8_t> theirs(theirs_file.begin(), theirs_file.end());
-    auto our_table = platform::PeStringTable::Parse(ours);
-    auto their_table = platform::PeStringTable::Parse(theirs);
+    auto our_table = platform::pe::PeStringTable::Parse(ours);
+    auto their_table = platform::pe::PeStringTable::Parse(theirs);
     ASSERT_TRUE(our_table) << script;
     ASSERT_TRUE(their_table) << windres_dll;
     int differences = 0;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using nejvetsi::runtime::ExtraStartSteps;
-using nejvetsi::runtime::StartStep;
+using nejvetsi::process::ExtraStartSteps;
+using nejvetsi::process::StartStep;
 namespace runtime = nejvetsi::runtime;
 namespace textio = nejvetsi::textio;
 namespace platform = nejvetsi::platform;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     // One more than the run-time takes besides its own two.
     StartStep steps[15];
     for (StartStep& step : steps) step = {Start1, Finish1};
-    runtime::RunProgram(Greet, ExtraStartSteps{steps, {}});
+    nejvetsi::process::RunProgram(Greet, ExtraStartSteps{steps, {}});
   }
   for (const Scenario& scenario : kScenarios) {
     if (std::strcmp(scenario.name, argv[1]) != 0) continue;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
       ++before;
     }
     const bool after = scenario.after_utilities[0].start != nullptr;
-    runtime::RunProgram(
+    nejvetsi::process::RunProgram(
         scenario.body,
         ExtraStartSteps{{scenario.before_utilities, before},
                         {scenario.after_utilities, after ? 1u : 0u}});

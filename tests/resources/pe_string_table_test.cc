@@ -1,15 +1,15 @@
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "resources/pe_image_builder.h"
 
-namespace nejvetsi::platform {
+namespace nejvetsi::platform::pe {
 namespace {
 
 using test_support::BuildPeImage;
@@ -269,7 +269,8 @@ TEST(PeStringTableTest, SurvivesEveryByteBroken) {
 }
 
 TEST(PeStringTableTest, ReadsTheMostSectionsAndBlocksAFileHolds) {
-  const std::vector<uint8_t> file = test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, false);
+  const std::vector<uint8_t> file =
+      test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, false);
   auto table = PeStringTable::Parse(file);
   ASSERT_TRUE(table);
   EXPECT_EQ(Lookup(*table, 0), u"b000");
@@ -280,12 +281,13 @@ TEST(PeStringTableTest, ReadsTheMostSectionsAndBlocksAFileHolds) {
 }
 
 TEST(PeStringTableTest, RefusesSectionsThatOverlap) {
-  EXPECT_FALSE(PeStringTable::Parse(test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, true)));
+  EXPECT_FALSE(PeStringTable::Parse(
+      test_support::BuildCrowdedPeImage(0xFFFF, 0xFFFF, true)));
   // Out of address order: the first two sections swapped.
   PeImage image = BuildPeImage({{1, u"one"}});
   ASSERT_TRUE(PeStringTable::Parse(image.bytes));
   image.Put16(image.section_count_field, 2);
-  image.Put16(image.section_header + 40 + 8, 0x10);   // VirtualSize
+  image.Put16(image.section_header + 40 + 8, 0x10);    // VirtualSize
   image.Put32(image.section_header + 40 + 12, 0x100);  // below .rsrc
   image.Put32(image.section_header + 40 + 16, 0x10);   // raw size
   // The second header lies where the tree starts in the builder's layout
@@ -343,4 +345,4 @@ TEST(PeStringTableTest, ReadsOnlyWhatALookUpNeeds) {
 }
 
 }  // namespace
-}  // namespace nejvetsi::platform
+}  // namespace nejvetsi::platform::pe

@@ -7,16 +7,16 @@
 #include <new>
 #include <string>
 
-#include "process/exception_handling.h"
 #include "runtime/check_io.h"
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
+#include "runtime/exception_handling.h"
+#include "runtime/fpu.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
 #include "support/exception_text.h"
-#include "textio/fpu.h"
 
 // Huge requests must come back as a failed allocation, not a sanitizer stop.
 extern "C" const char* __asan_default_options() {
@@ -36,7 +36,7 @@ class ExceptionMachineryTest : public ::testing::Test {
     SystemExceptionHook.class_of = &SystemExceptionClass;
     SystemExceptionHook.make = &MakeSystemException;
     IoStatus = 0;
-    textio::ResetFpu();
+    runtime::ResetFpu();
   }
   void TearDown() override {
     FreeHeapExceptionObjects();
@@ -114,12 +114,12 @@ TEST_F(ExceptionMachineryTest, CheckIoRaisesAtTheAddressAfterItsCall) {
 }
 
 TEST_F(ExceptionMachineryTest, FloatingPointOverflowTrapGivesEOverflow) {
-  textio::CurrentFpu().status_flags = textio::kPrecision;
-  EXPECT_EQ(HandlerLine([] { textio::SignalConditions(textio::kOverflow); }),
+  runtime::CurrentFpu().status_flags = runtime::kPrecision;
+  EXPECT_EQ(HandlerLine([] { runtime::SignalConditions(runtime::kOverflow); }),
             "EOverflow: Floating point overflow");
   // The catch reset the unit: start-up word, nothing pending.
-  EXPECT_EQ(textio::CurrentFpu().control_word, 0x1332);
-  EXPECT_EQ(textio::CurrentFpu().status_flags, 0);
+  EXPECT_EQ(runtime::CurrentFpu().control_word, 0x1332);
+  EXPECT_EQ(runtime::CurrentFpu().status_flags, 0);
 }
 
 TEST_F(ExceptionMachineryTest, SystemCodesGiveTheirClassAndMessage) {
@@ -322,7 +322,7 @@ TEST_F(ExceptionMachineryTest, SystemExceptionObjectIsMadeOnlyWhenTaken) {
 
 TEST_F(ExceptionMachineryTest, SystemExceptionPassesOnWithoutTheHook) {
   SystemExceptionHook = SystemExceptionHookFunctions();
-  textio::CurrentFpu().control_word = 0x137F;
+  runtime::CurrentFpu().control_word = 0x137F;
   bool handled = false;
   uint32_t passed_code = 0;
   try {
@@ -333,7 +333,7 @@ TEST_F(ExceptionMachineryTest, SystemExceptionPassesOnWithoutTheHook) {
   }
   EXPECT_FALSE(handled);
   EXPECT_EQ(passed_code, 0xC0000091u);
-  EXPECT_EQ(textio::CurrentFpu().control_word, 0x1332)
+  EXPECT_EQ(runtime::CurrentFpu().control_word, 0x1332)
       << "every catch of a system exception resets the unit first";
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "process/exception_handling.h"
 #include "process/exception_setup.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
+#include "runtime/exception_handling.h"
 #include "runtime/exception_report_text.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
@@ -33,11 +33,12 @@ class ExceptionReportTest : public test_support::FakeConsoleTest {
  protected:
   void SetUp() override {
     LoadRunErrorMessages();
-    InitExceptions();
+    process::InitExceptions();
   }
-  void TearDown() override { DoneExceptions(); }
+  void TearDown() override { process::DoneExceptions(); }
 
-  const uintptr_t address_ = reinterpret_cast<uintptr_t>(&InitExceptions);
+  const uintptr_t address_ =
+      reinterpret_cast<uintptr_t>(&process::InitExceptions);
 };
 
 TEST_F(ExceptionReportTest, WaitingOutputFirstThenReportAndLineEnd) {
@@ -47,7 +48,7 @@ TEST_F(ExceptionReportTest, WaitingOutputFirstThenReportAndLineEnd) {
   ASSERT_EQ(console_.CountOf(CallKind::kWriteFile), 0u);
 
   const EInOutError object(u"Invalid numeric input", 106);
-  ShowExceptionReport(object, address_);
+  process::ShowExceptionReport(object, address_);
 
   const std::string report = Narrow(FormatExceptionReport(object, address_));
   EXPECT_EQ(console_.Writes(kFakeStdOut).size(), 1u);
@@ -67,7 +68,7 @@ TEST_F(ExceptionReportTest, FailedFlushRaisesTheNewIoExceptionInstead) {
   console_.FailWritesTo(platform::kStdOutputHandle, test_support::kErrorNoData);
   const EOverflow object(u"Floating point overflow");
   std::string raised;
-  TryExcept<Exception>([&] { ShowExceptionReport(object, address_); },
+  TryExcept<Exception>([&] { process::ShowExceptionReport(object, address_); },
                        [&](Exception& e) { raised = HandlerLine(e); });
   EXPECT_EQ(raised, "EInOutError: I/O error 232");
   EXPECT_EQ(console_.ErrorOutput(), "");
@@ -76,21 +77,21 @@ TEST_F(ExceptionReportTest, FailedFlushRaisesTheNewIoExceptionInstead) {
 TEST_F(ExceptionReportTest, MissingStandardErrorLosesTheReportOnly) {
   console_.SetMissing(platform::kStdErrorHandle);
   const Exception object(u"m");
-  ShowExceptionReport(object, address_);
+  process::ShowExceptionReport(object, address_);
   EXPECT_EQ(console_.ErrorOutput(), "");
   EXPECT_EQ(IoStatus, 0);
 }
 
 TEST_F(ExceptionReportTest, UnhandledHookReportsAndEndsWithOne) {
   static int32_t end_code = -1;
-  EndProcessFunction saved = EndProcessHook;
-  EndProcessHook = [](int32_t code) {
+  process::EndProcessFunction saved = process::EndProcessHook;
+  process::EndProcessHook = [](int32_t code) {
     end_code = code;
     throw 0;  // stands in for the end of the process
   };
   auto* object = new EAccessViolation(u"Access violation");
-  EXPECT_THROW(UnhandledHook(object, address_), int);
-  EndProcessHook = saved;
+  EXPECT_THROW(process::UnhandledHook(object, address_), int);
+  process::EndProcessHook = saved;
   delete object;
   EXPECT_EQ(end_code, 1);
   EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 2u);
@@ -98,22 +99,22 @@ TEST_F(ExceptionReportTest, UnhandledHookReportsAndEndsWithOne) {
 
 TEST_F(ExceptionReportTest, StartAndFinishInstallAndRemoveTheHooks) {
   EXPECT_NE(ErrorHook, nullptr);
-  EXPECT_NE(UnhandledHook, nullptr);
+  EXPECT_NE(process::UnhandledHook, nullptr);
   EXPECT_TRUE(SystemExceptionHook.installed());
   ASSERT_NE(OutOfMemoryObject(), nullptr);
   EXPECT_FALSE(OutOfMemoryObject()->MayBeFreed());
   EXPECT_EQ(OutOfMemoryObject()->Message(), u"Out of memory");
   EXPECT_EQ(InvalidPointerObject()->Message(), u"Invalid pointer operation");
 
-  DoneExceptions();
+  process::DoneExceptions();
   EXPECT_EQ(ErrorHook, nullptr);
-  EXPECT_EQ(UnhandledHook, nullptr);
+  EXPECT_EQ(process::UnhandledHook, nullptr);
   EXPECT_FALSE(SystemExceptionHook.installed());
   EXPECT_EQ(OutOfMemoryObject(), nullptr);
   EXPECT_EXIT(RaiseRunError(kRunErrorOutOfMemory, 0),
               ::testing::ExitedWithCode(203), "")
       << "after the finish step the fallback ends the process";
-  InitExceptions();
+  process::InitExceptions();
 }
 
 // A stream failure, then the statement's check, then the dialogue's handler

@@ -23,14 +23,14 @@
 #include <cstring>
 #include <string>
 
-#include "process/exception_handling.h"
 #include "process/exception_report.h"
 #include "process/exception_setup.h"
 #include "runtime/exception_classes.h"
+#include "runtime/exception_handling.h"
+#include "runtime/fpu.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 #include "support/exception_text.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::runtime {
 namespace {
@@ -88,8 +88,8 @@ FAULT_FUNCTION int Recurse(int depth) {
 }
 FAULT_FUNCTION void StackOverflow() { sink = Recurse(0); }
 FAULT_FUNCTION void FloatingPointTrap() {
-  textio::CurrentFpu().status_flags = textio::kPrecision;
-  textio::SignalConditions(textio::kOverflow);
+  runtime::CurrentFpu().status_flags = runtime::kPrecision;
+  runtime::SignalConditions(runtime::kOverflow);
 }
 
 // A stack overflow below a frame that may not throw: the C++ run-time gives
@@ -149,7 +149,7 @@ void RunHandled(const Case& c, int times) {
       }
     });
   }
-  const textio::FpuState& fpu = textio::CurrentFpu();
+  const runtime::FpuState& fpu = runtime::CurrentFpu();
   char state[64];
   std::snprintf(state, sizeof(state), "control %04X flags %X\n",
                 fpu.control_word, fpu.status_flags);
@@ -160,7 +160,7 @@ void RunHandled(const Case& c, int times) {
 // UnhandledHook.
 void RunEscaped(const Case& c) {
   TryExcept<TObject>(c.fault, [](TObject& object, uintptr_t address) {
-    UnhandledHook(&object, address);
+    process::UnhandledHook(&object, address);
   });
   Write("not reached\n");
 }
@@ -173,9 +173,9 @@ int Main(int argc, char** argv) {
   }
   if (chosen == nullptr) return 2;
 
-  textio::ResetFpu();
+  runtime::ResetFpu();
   LoadRunErrorMessages();
-  InitExceptions();
+  process::InitExceptions();
   if (!InstallFaultHandlers()) return 3;
 
   if (std::strcmp(argv[1], "handled") == 0) {
@@ -184,9 +184,8 @@ int Main(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "escaped") == 0) RunEscaped(*chosen);
   if (std::strcmp(argv[1], "undelivered") == 0) {
-    TryExcept<Exception>(chosen->fault, [](Exception& e) {
-      Write(HandlerLine(e) + "\n");
-    });
+    TryExcept<Exception>(chosen->fault,
+                         [](Exception& e) { Write(HandlerLine(e) + "\n"); });
     Write("not reached\n");
   }
   return 2;

@@ -2,7 +2,7 @@
 // exception it raised (a SystemExceptionSignal), or 0 when it raised none.
 //
 //   EXPECT_EQ(SystemExceptionCode([] { Divide(one, zero); }),
-//             textio::kStatusFloatDivideByZero);
+//             runtime::kStatusFloatDivideByZero);
 #ifndef NEJVETSI_TESTS_SUPPORT_SYSTEM_EXCEPTION_CODE_H_
 #define NEJVETSI_TESTS_SUPPORT_SYSTEM_EXCEPTION_CODE_H_
 

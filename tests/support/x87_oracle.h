@@ -5,8 +5,8 @@
 // elsewhere tests should skip (GTEST_SKIP) and say why. Each function runs the
 // one x87 instruction named on raw 80-bit operands, in inline assembly so that
 // the compiler can neither fold it nor keep a value in another format, and
-// returns the result with the six condition flags (the FpuCondition bits) that
-// the instruction raised.
+// returns the result with the six condition flags (the runtime::FpuCondition
+// bits) that the instruction raised.
 //
 // Use an X87Session around the calls: it loads the control word 0x037F (all
 // conditions masked, 64-bit precision, round to nearest), which the host's
@@ -26,7 +26,7 @@ namespace nejvetsi::test_support {
 template <typename T>
 struct X87Result {
   T value;
-  uint16_t flags;  // FpuCondition bits
+  uint16_t flags;  // runtime::FpuCondition bits
 };
 
 // The FCOM outcome as condition codes C3 C2 C0 of the status word.

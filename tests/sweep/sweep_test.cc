@@ -15,12 +15,12 @@
 #include <string>
 #include <utility>
 
+#include "runtime/fpu.h"
 #include "runtime/system_exception.h"
 #include "support/extended_text.h"
 #include "support/operand_generator.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/format_real.h"
-#include "textio/fpu.h"
 #include "textio/powers_of_ten.h"
 #include "textio/text_to_extended.h"
 
@@ -59,9 +59,7 @@ class Digest {
   int lines() const { return lines_; }
 
  private:
-  void Byte(uint8_t byte) {
-    hash_ = (hash_ ^ byte) * 0x100000001B3u;
-  }
+  void Byte(uint8_t byte) { hash_ = (hash_ ^ byte) * 0x100000001B3u; }
   uint64_t hash_ = 0xCBF29CE484222325u;
   int lines_ = 0;
 };
@@ -92,17 +90,18 @@ class Sweep {
   // conditions trap. The line ends with the flags, or the trap's code.
   template <typename Operation>
   void Line(std::string head, Operation operation) {
-    FpuState& fpu = CurrentFpu();
-    fpu.control_word = random_.Chance(75) ? kAllMasked : kStartupControlWord;
+    runtime::FpuState& fpu = runtime::CurrentFpu();
+    fpu.control_word =
+        random_.Chance(75) ? kAllMasked : runtime::kStartupControlWord;
     fpu.status_flags = 0;
-    head += " cw " + Hex(CurrentFpu().control_word, 4) + " = ";
+    head += " cw " + Hex(runtime::CurrentFpu().control_word, 4) + " = ";
     try {
       head += operation();
     } catch (const runtime::SystemExceptionSignal& signal) {
       head += "trap " + Hex(signal.record().code, 8);
     }
-    head += " flags " + Hex(CurrentFpu().status_flags, 2);
-    ResetFpu();
+    head += " flags " + Hex(runtime::CurrentFpu().status_flags, 2);
+    runtime::ResetFpu();
     digest_.Add(head);
     if (lines_ != nullptr) std::fprintf(lines_, "%s\n", head.c_str());
   }
@@ -115,13 +114,15 @@ class Sweep {
     const std::string ab = Text(a) + " " + Text(b);
     Line("add " + ab, [&] { return Text(Add(a, b)); });
     Line("sub " + ab, [&] { return Text(Subtract(a, b)); });
-    Line("cmp " + ab, [&] {
-      return std::to_string(static_cast<int>(Compare(a, b)));
-    });
-    const std::pair<Extended, Extended> product = random_.Pair(Relation::kMultiply);
+    Line("cmp " + ab,
+         [&] { return std::to_string(static_cast<int>(Compare(a, b))); });
+    const std::pair<Extended, Extended> product =
+        random_.Pair(Relation::kMultiply);
     const Extended c = product.first, d = product.second;
-    Line("mul " + Text(c) + " " + Text(d), [&] { return Text(Multiply(c, d)); });
-    const std::pair<Extended, Extended> quotient = random_.Pair(Relation::kDivide);
+    Line("mul " + Text(c) + " " + Text(d),
+         [&] { return Text(Multiply(c, d)); });
+    const std::pair<Extended, Extended> quotient =
+        random_.Pair(Relation::kDivide);
     const Extended e = quotient.first, f = quotient.second;
     Line("div " + Text(e) + " " + Text(f), [&] { return Text(Divide(e, f)); });
   }
@@ -152,8 +153,8 @@ class Sweep {
     Line("wid " + Hex(bits, 16), [&] { return Text(WidenDouble(bits)); });
     // Negated as unsigned: the draw may be the most negative integer.
     const uint64_t magnitude = random_.Next() >> random_.Below(64);
-    const int64_t signed_integer = static_cast<int64_t>(
-        random_.Chance(50) ? 0 - magnitude : magnitude);
+    const int64_t signed_integer =
+        static_cast<int64_t>(random_.Chance(50) ? 0 - magnitude : magnitude);
     Line("int " + Hex(static_cast<uint64_t>(signed_integer), 16),
          [&] { return Text(FromInteger(signed_integer)); });
     const int32_t power = static_cast<int32_t>(random_.Below(10001)) - 5000;
@@ -189,8 +190,8 @@ class Sweep {
     if (random_.Chance(50)) {
       token += random_.Chance(50) ? 'E' : 'e';
       if (random_.Chance(50)) token += random_.Chance(50) ? '-' : '+';
-      token += random_.Chance(10) ? Digits(6)
-                                  : std::to_string(random_.Below(5000));
+      token +=
+          random_.Chance(10) ? Digits(6) : std::to_string(random_.Below(5000));
     }
     if (random_.Chance(5) && !token.empty()) {
       token[random_.Below(static_cast<uint32_t>(token.size()))] =

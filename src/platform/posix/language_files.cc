@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/locale_abbreviation.h"
 #include "platform/posix/locale_name.h"
@@ -62,7 +62,7 @@ bool ReadAt(int fd, uint64_t offset, size_t count, uint8_t* out) {
 }
 
 // An open file read piece by piece.
-class FileSource final : public ByteSource {
+class FileSource final : public pe::ByteSource {
  public:
   FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
   uint64_t Size() const override { return size_; }
@@ -101,14 +101,14 @@ std::string ReadSettingFile(const char* path) {
 
 class PeLanguageFile final : public LanguageFile {
  public:
-  explicit PeLanguageFile(PeStringTable table) : table_(std::move(table)) {}
+  explicit PeLanguageFile(pe::PeStringTable table) : table_(std::move(table)) {}
 
   bool FindString(uint16_t id, std::u16string_view* text) const override {
     return table_.Find(id, text);
   }
 
  private:
-  const PeStringTable table_;
+  const pe::PeStringTable table_;
 };
 
 }  // namespace
@@ -132,8 +132,7 @@ std::string LanguageSuffixSetting(const char*) {
   // entry of a name counts.
   const char* config = nullptr;
   const char* home = nullptr;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr;
-       ++entry) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* const text = *entry;
     if (text[0] == 'X' && config == nullptr) {
       config = posix::EnvironmentValueAfter(text + 1, "DG_CONFIG_HOME");
@@ -176,8 +175,8 @@ std::unique_ptr<LanguageFile> LanguageFile::Load(const char* path) {
   uint64_t size;
   const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return nullptr;
-  std::optional<PeStringTable> table =
-      PeStringTable::Parse(FileSource(fd, size));
+  std::optional<pe::PeStringTable> table =
+      pe::PeStringTable::Parse(FileSource(fd, size));
   close(fd);
   if (!table) return nullptr;
   // Where even this small object finds no room, the program keeps its own

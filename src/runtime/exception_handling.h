@@ -23,17 +23,17 @@
 //
 // The handler runs after the body's frames are gone, so a stack overflow in
 // the body leaves it room to work.
-#ifndef NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_
-#define NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_
+#ifndef NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_
+#define NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_
 
 #include <cstdint>
 #include <type_traits>
 
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
+#include "runtime/fpu.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
-#include "textio/fpu.h"
 
 namespace nejvetsi::runtime {
 namespace internal {
@@ -77,7 +77,7 @@ void TryExcept(Body&& body, Handler&& handler) {
     entry.object = raised.object;
     entry.raise_address = raised.raise_address;
   } catch (const SystemExceptionSignal& signal) {
-    textio::ResetFpu();
+    runtime::ResetFpu();
     const SystemExceptionHookFunctions hook = SystemExceptionHook;
     if (!hook.installed() ||
         !InheritsFrom(hook.class_of(signal.record()), E::kClass)) {
@@ -92,4 +92,4 @@ void TryExcept(Body&& body, Handler&& handler) {
 
 }  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_PROCESS_EXCEPTION_HANDLING_H_
+#endif  // NEJVETSI_RUNTIME_EXCEPTION_HANDLING_H_

@@ -8,14 +8,14 @@
 // asks for; only the mask bits change its behaviour.
 //
 // The state is per thread, as the unit's registers are.
-#ifndef NEJVETSI_TEXTIO_FPU_H_
-#define NEJVETSI_TEXTIO_FPU_H_
+#ifndef NEJVETSI_RUNTIME_FPU_H_
+#define NEJVETSI_RUNTIME_FPU_H_
 
 #include <cstdint>
 
 #include "platform/faults.h"
 
-namespace nejvetsi::textio {
+namespace nejvetsi::runtime {
 
 // Condition bits, the same in the status word (flags) and the control word
 // (masks).
@@ -68,6 +68,6 @@ void ResetFpu();
 // precision. Returns only when all of them are masked.
 void SignalConditions(uint16_t conditions);
 
-}  // namespace nejvetsi::textio
+}  // namespace nejvetsi::runtime
 
-#endif  // NEJVETSI_TEXTIO_FPU_H_
+#endif  // NEJVETSI_RUNTIME_FPU_H_

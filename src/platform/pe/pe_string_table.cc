@@ -1,4 +1,4 @@
-#include "platform/pe_string_table.h"
+#include "platform/pe/pe_string_table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace nejvetsi::platform {
+namespace nejvetsi::platform::pe {
 namespace {
 
 // All arithmetic on offsets and sizes taken from the file is done in 64 bits:
@@ -464,4 +464,4 @@ bool PeStringTable::Find(uint16_t id, std::u16string_view* text) const {
   return true;
 }
 
-}  // namespace nejvetsi::platform
+}  // namespace nejvetsi::platform::pe

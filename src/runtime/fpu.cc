@@ -1,9 +1,9 @@
-#include "textio/fpu.h"
+#include "runtime/fpu.h"
 
 #include "runtime/return_address.h"
 #include "runtime/system_exception.h"
 
-namespace nejvetsi::textio {
+namespace nejvetsi::runtime {
 
 constinit thread_local FpuState internal::current_fpu;
 
@@ -41,12 +41,12 @@ void SignalConditions(uint16_t conditions) {
   if (unmasked == 0) return;
   for (const ConditionCode& entry : kConditionCodes) {
     if ((unmasked & entry.condition) != 0) {
-      runtime::ExceptionRecord record;
+      ExceptionRecord record;
       record.code = entry.code;
       record.address = NEJVETSI_RETURN_ADDRESS();
-      runtime::RaiseSystemException(record);
+      RaiseSystemException(record);
     }
   }
 }
 
-}  // namespace nejvetsi::textio
+}  // namespace nejvetsi::runtime

@@ -11,8 +11,8 @@
 // than the blocks and the section table, so a large file that is no resource
 // file costs next to nothing. Memory comes from the C library's allocator,
 // never from operator new: a shortage means no table, never an exception.
-#ifndef NEJVETSI_PLATFORM_PE_STRING_TABLE_H_
-#define NEJVETSI_PLATFORM_PE_STRING_TABLE_H_
+#ifndef NEJVETSI_PLATFORM_PE_PE_STRING_TABLE_H_
+#define NEJVETSI_PLATFORM_PE_PE_STRING_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@
 #include <span>
 #include <string_view>
 
-namespace nejvetsi::platform {
+namespace nejvetsi::platform::pe {
 
 // Where the reader takes a file's bytes from.
 class ByteSource {
@@ -74,6 +74,6 @@ class PeStringTable {
   char16_t* units_ = nullptr;
 };
 
-}  // namespace nejvetsi::platform
+}  // namespace nejvetsi::platform::pe
 
-#endif  // NEJVETSI_PLATFORM_PE_STRING_TABLE_H_
+#endif  // NEJVETSI_PLATFORM_PE_PE_STRING_TABLE_H_
