@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "support/iconv_modules.h"
-
 namespace nejvetsi::platform {
 namespace {
 
@@ -30,9 +28,6 @@ class WideToCodePageTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WideToCodePageTest, ConvertsWhole) {
   const Case& c = GetParam();
-  if (test_support::LacksModuleFor(c.code_page)) {
-    GTEST_SKIP() << test_support::kNoIconvModules;
-  }
   EXPECT_EQ(Convert(c.code_page, c.text, 64), c.bytes);
 }
 
@@ -55,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{28592, u"\u010D\u0161", "\xE8\xB9"},
         Case{1251, u"\u0416\u00E9", "\xC6?"},
         Case{1250, u"\U0001F600\xD800x", "??x"},
-        // A code page iconv does not know keeps to ASCII.
+        // A code page without a table keeps to ASCII.
         Case{4294967, u"a\u00E9", "a?"}));
 
 TEST(WideToCodePageCapacityTest, StopsAtTheLastWholeCharacter) {
@@ -78,18 +73,9 @@ TEST(WideToCodePageCapacityTest, StopsAtTheLastWholeCharacter) {
       {1252, u"a\u010Db", 2, "a?"},
       {1252, u"abc", 0, ""},
   };
-  bool left_out = false;
   for (const auto& c : cases) {
-    if (test_support::LacksModuleFor(c.code_page)) {
-      left_out = true;
-      continue;
-    }
     EXPECT_EQ(Convert(c.code_page, c.text, c.capacity), c.bytes)
         << c.code_page << " capacity " << c.capacity;
-  }
-  if (left_out) {
-    GTEST_SKIP() << test_support::kNoIconvModules
-                 << ": the rows of code page 1252 were left out";
   }
 }
 

@@ -252,14 +252,5 @@ TEST(CharsetNameTest, CodePageOfLocaleCharset) {
   }
 }
 
-TEST(CharsetNameTest, CodePagesRoundTripThroughTheirNames) {
-  for (const uint32_t code_page :
-       {65001u, 20127u, 28591u, 28592u, 28605u, 1250u, 1251u, 1252u, 1258u}) {
-    char name[posix::kCharsetNameCapacity];
-    posix::CharsetNameOfCodePage(code_page, name);
-    EXPECT_EQ(posix::CodePageFromCharsetName(name), code_page) << name;
-  }
-}
-
 }  // namespace
 }  // namespace nejvetsi::platform

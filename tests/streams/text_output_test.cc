@@ -7,7 +7,6 @@
 
 #include "runtime/io_status.h"
 #include "support/fake_console_fixture.h"
-#include "support/iconv_modules.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
@@ -245,9 +244,6 @@ class WriteTextConversionTest
 
 TEST_P(WriteTextConversionTest, WritesBytesOfTextCodePage) {
   const Conversion& c = GetParam();
-  if (test_support::LacksModuleFor(c.code_page)) {
-    GTEST_SKIP() << test_support::kNoIconvModules;
-  }
   TextCodePage = c.code_page;
   WriteText(ConsoleOut, c.text);
   FlushText(ConsoleOut);

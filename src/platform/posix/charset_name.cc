@@ -1,15 +1,10 @@
 #include "platform/posix/charset_name.h"
 
-#include <cstdio>
-
 #include "platform/ascii.h"
 #include "platform/code_page.h"
 
 namespace nejvetsi::platform::posix {
 namespace {
-
-// Windows numbers the ISO 8859 parts 28591 to 28606.
-constexpr uint32_t kIsoCodePageBase = 28590;
 
 struct NamedCodePage {
   std::string_view name;  // upper case, without '-' and '_'
@@ -74,21 +69,6 @@ uint32_t CodePageFromCharsetName(std::string_view name) {
     if (entry.name == key) return entry.code_page;
   }
   return kCodePageAscii;
-}
-
-void CharsetNameOfCodePage(uint32_t code_page, char* out) {
-  if (code_page == kCodePageUtf8) {
-    std::snprintf(out, kCharsetNameCapacity, "UTF-8");
-  } else if (code_page == kCodePageAscii) {
-    std::snprintf(out, kCharsetNameCapacity, "ASCII");
-  } else if (code_page > kIsoCodePageBase &&
-             code_page <= kIsoCodePageBase + 16) {
-    std::snprintf(out, kCharsetNameCapacity, "ISO-8859-%u",
-                  static_cast<unsigned>(code_page - kIsoCodePageBase));
-  } else {
-    std::snprintf(out, kCharsetNameCapacity, "CP%u",
-                  static_cast<unsigned>(code_page));
-  }
 }
 
 }  // namespace nejvetsi::platform::posix

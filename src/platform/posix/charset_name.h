@@ -1,8 +1,7 @@
-// Code page numbers for the locale's character-set names, and back.
+// Code page numbers for the locale's character-set names.
 #ifndef NEJVETSI_PLATFORM_POSIX_CHARSET_NAME_H_
 #define NEJVETSI_PLATFORM_POSIX_CHARSET_NAME_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,11 +13,6 @@ namespace nejvetsi::platform::posix {
 // ASCII bytes read the same in nearly every character set, whereas UTF-8
 // bytes would be garbage in most of them.
 uint32_t CodePageFromCharsetName(std::string_view name);
-
-// Writes the iconv name of code_page, NUL-terminated, into out (at least
-// kCharsetNameCapacity bytes).
-inline constexpr size_t kCharsetNameCapacity = 16;
-void CharsetNameOfCodePage(uint32_t code_page, char* out);
 
 }  // namespace nejvetsi::platform::posix
 

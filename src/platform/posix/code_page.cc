@@ -1,6 +1,7 @@
 // Code pages on POSIX: the character set of the LC_CTYPE locale stands for
-// the ANSI code page. UTF-8 and ASCII, the usual ones, are converted here directly; iconv
-// does the others.
+// the ANSI code page. UTF-8 is converted here, the single-byte code pages by
+// the program's own tables: never by iconv, which in a statically linked
+// program loads the host's modules, and with them a second C library.
 #include "platform/code_page.h"
 
 #include <langinfo.h>
@@ -9,8 +10,8 @@
 #include <string_view>
 
 #include "platform/posix/charset_name.h"
-#include "platform/posix/iconv_conversion.h"
 #include "platform/posix/locale_name.h"
+#include "platform/posix/single_byte_code_page.h"
 
 namespace nejvetsi::platform {
 namespace {
@@ -56,18 +57,6 @@ size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
     if (capacity - written < count) break;
     for (size_t k = 0; k < count; ++k) out[written++] = bytes[k];
     i += units;
-  }
-  return written;
-}
-
-size_t ToAscii(const char16_t* text, size_t length, uint8_t* out,
-               size_t capacity) {
-  size_t written = 0;
-  size_t i = 0;
-  while (i < length && written < capacity) {
-    const char16_t unit = text[i];
-    out[written++] = unit < 0x80 ? static_cast<uint8_t>(unit) : kSubstitute;
-    i += CharacterUnitsAt(text, i, length);
   }
   return written;
 }
@@ -123,7 +112,7 @@ namespace {
 
 // Copies the plain ASCII at the start of text, one byte a unit, and returns
 // how many units it copied: the program's own texts are all of it, and in
-// UTF-8 and ASCII each is its own byte.
+// every code page converted here each is its own byte.
 size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
                       size_t capacity) {
   const size_t limit = length < capacity ? length : capacity;
@@ -146,37 +135,25 @@ size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
   return i;
 }
 
-// The whole conversion, for text that does not start with plain ASCII in
-// UTF-8 or ASCII. Kept out of line, so that the usual call, all ASCII, saves
-// and restores nothing it does not use.
+// The whole conversion, for text that does not start with plain ASCII. Kept
+// out of line, so that the usual call, all ASCII, saves and restores nothing
+// it does not use.
 [[gnu::noinline]] size_t ConvertGenerally(uint32_t code_page,
                                           const char16_t* text, size_t length,
                                           uint8_t* out, size_t capacity) {
   if (code_page == kCodePageUtf8) return ToUtf8(text, length, out, capacity);
-  if (code_page != kCodePageAscii) {
-    size_t written;
-    if (posix::IconvToCodePage(code_page, text, length, out, capacity,
-                               &written)) {
-      return written;
-    }
-  }
-  // ASCII, and any code page iconv does not know: plain ASCII is the part
-  // every code page shares.
-  return ToAscii(text, length, out, capacity);
+  return posix::ToSingleByte(posix::SingleByteEncoderOf(code_page), text,
+                             length, out, capacity);
 }
 
 }  // namespace
 
 size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                       uint8_t* out, size_t capacity) {
-  size_t ascii = 0;
-  if (code_page == kCodePageUtf8 || code_page == kCodePageAscii) {
-    ascii = CopyAsciiStart(text, length, out, capacity);
-    if (ascii == length || ascii == capacity) return ascii;
-  }
-  // The rest: from the first character that is not ASCII, with room left,
-  // or the whole text in another code page. An ASCII unit is never half of a
-  // surrogate pair.
+  const size_t ascii = CopyAsciiStart(text, length, out, capacity);
+  if (ascii == length || ascii == capacity) return ascii;
+  // The rest: from the first character that is not ASCII, with room left.
+  // An ASCII unit is never half of a surrogate pair.
   return ascii + ConvertGenerally(code_page, text + ascii, length - ascii,
                                   out + ascii, capacity - ascii);
 }
