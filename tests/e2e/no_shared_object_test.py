@@ -3,10 +3,11 @@
 that loads one of the host's modules (iconv's, NSS's) brings a second, other
 C library into the process.
 
-    shared_objects_test.py PROGRAM LANGUAGE_FILE NM OBJECT...
+    no_shared_object_test.py GROUP PROGRAM LANGUAGE_FILE NM OBJECT...
 
-PROGRAM is the program as it is installed, LANGUAGE_FILE its Czech language
-file, NM the build's nm, OBJECT... the program's own libraries and objects.
+GROUP is Symbols or SystemCalls, PROGRAM the program as it is installed,
+LANGUAGE_FILE its Czech language file, NM the build's nm, OBJECT... the
+program's own libraries and objects.
 
 Every static glibc program holds the loader and gconv (dlopen, _dl_open,
 __libc_dlopen_mode, __gconv_open): its start code's assertion message goes
@@ -210,7 +211,7 @@ class SystemCalls(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, LANGUAGE_FILE, NM = sys.argv[1:4]
-    OBJECTS = sys.argv[4:]
-    del sys.argv[1:]
-    unittest.main()
+    group = sys.argv[1]
+    PROGRAM, LANGUAGE_FILE, NM = sys.argv[2:5]
+    OBJECTS = sys.argv[5:]
+    unittest.main(argv=[sys.argv[0], group])
