@@ -127,9 +127,6 @@ class LanguageFile(Fixture):
         self.check_messages_in("cs_CZ.UTF-8", "utf-8")
 
     def test_messages_in_a_single_byte_code_page(self):
-        if EMULATOR:
-            self.skipTest("the cross build's C library has no iconv "
-                          "code-page modules under the emulator")
         self.check_messages_in("cs_CZ.ISO-8859-2", "iso-8859-2")
 
     def test_a_text_the_file_lacks_stays_the_programs_own(self):

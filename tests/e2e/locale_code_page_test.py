@@ -5,10 +5,12 @@ locales; the language file goes by LC_MESSAGES alone.
 
     locale_code_page_test.py PROGRAM CZECH_DLL
 
-The locales are made with localedef into a temporary folder; without
-localedef or the locale sources the test prints SKIP and its reason.
+The locales are made with localedef into a temporary folder, in the
+program's byte order; without localedef or the locale sources the test
+prints SKIP and its reason.
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -17,6 +19,8 @@ import unittest
 
 PROGRAM = None
 CZECH_DLL = None
+# A cross build's emulator, which runs the program; empty on a native build.
+EMULATOR = shlex.split(os.environ.get("NEJVETSI_EMULATOR", ""))
 PROMPT = b"Zadej 2 cisla: "
 CZECH = "EInOutError: Neplatný číselný vstup\r\n"
 ENGLISH = "EInOutError: Invalid numeric input\r\n"
@@ -45,6 +49,31 @@ def missing_tools():
     return None
 
 
+def program_byte_order(program):
+    """The byte order of the ELF program (its data byte: 1 little-endian, 2
+    big-endian), which the locale files it reads must have."""
+    with open(program, "rb") as f:
+        return "big" if f.read(6)[5] == 2 else "little"
+
+
+def make_locales(folder, byte_order):
+    """The test's locales in folder, in byte_order."""
+    os.mkdir(folder)
+    # localedef takes a second or more a locale: all at once.
+    makers = [subprocess.Popen(
+        ["localedef", "--%s-endian" % byte_order, "-i", source, "-f",
+         charmap, os.path.join(folder, name)],
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        for name, source, charmap in LOCALES]
+    # localedef warns (exit 1) about details of some sources and still
+    # writes the locale; only a missing one is a failure.
+    for maker, (name, _, _) in zip(makers, LOCALES):
+        _, errors = maker.communicate(timeout=120)
+        if not os.path.exists(os.path.join(folder, name, "LC_CTYPE")):
+            raise RuntimeError("localedef made no locale %s: %s"
+                               % (name, errors.decode(errors="replace")))
+
+
 def python_codec(charmap):
     return {"ANSI_X3.4-1968": "ascii"}.get(charmap, charmap)
 
@@ -53,21 +82,16 @@ class LocaleCodePage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
+        # The program's locales in its own byte order (a big-endian one
+        # runs under an emulator here); locale charmap reads them in this
+        # machine's.
+        order = program_byte_order(PROGRAM)
         cls.locales = os.path.join(cls.folder, "locales")
-        os.mkdir(cls.locales)
-        # localedef takes a second or more a locale: all at once.
-        makers = [subprocess.Popen(
-            ["localedef", "-i", source, "-f", charmap,
-             os.path.join(cls.locales, name)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            for name, source, charmap in LOCALES]
-        # localedef warns (exit 1) about details of some sources and still
-        # writes the locale; only a missing one is a failure.
-        for maker, (name, _, _) in zip(makers, LOCALES):
-            _, errors = maker.communicate(timeout=120)
-            if not os.path.exists(os.path.join(cls.locales, name, "LC_CTYPE")):
-                raise RuntimeError("localedef made no locale %s: %s"
-                                   % (name, errors.decode(errors="replace")))
+        make_locales(cls.locales, order)
+        cls.host_locales = cls.locales
+        if order != sys.byteorder:
+            cls.host_locales = os.path.join(cls.folder, "host_locales")
+            make_locales(cls.host_locales, sys.byteorder)
         # Named as Linux programs are, without an extension: the language's
         # is added.
         cls.program = os.path.join(cls.folder, "nejvetsi")
@@ -88,12 +112,14 @@ class LocaleCodePage(unittest.TestCase):
         return environment
 
     def charmap(self, environment):
+        if "LOCPATH" in environment:
+            environment = dict(environment, LOCPATH=self.host_locales)
         return subprocess.run(["locale", "charmap"], env=environment,
                               capture_output=True, text=True,
                               check=True).stdout.strip()
 
     def run_program(self, environment, stdin):
-        return subprocess.run([self.program], input=stdin,
+        return subprocess.run(EMULATOR + [self.program], input=stdin,
                               capture_output=True, env=environment,
                               timeout=30)
 
@@ -155,9 +181,6 @@ if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     CZECH_DLL = sys.argv.pop(1)
     reason = missing_tools()
-    if os.environ.get("NEJVETSI_EMULATOR"):
-        reason = ("the program runs under an emulator, whose C library has "
-                  "no iconv code-page modules")
     if reason:
         print("SKIP " + reason)
         sys.exit(0)
