@@ -14,10 +14,12 @@ for option in "$@"; do
       # clang and libclang-rt-dev: the default clang, the one the fuzz
       # preset's clang++ is, and the sanitizer and libFuzzer run-times of
       # that same version. man-db: the manual page is rendered with
-      # warnings on.
+      # warnings on. debootstrap and locales: the program in a root of the
+      # next Debian release, in locales made with localedef from the
+      # sources of the locales package, there and here.
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
                  libclang-rt-dev valgrind strace python3
-                 binutils-mingw-w64-i686 man-db)
+                 binutils-mingw-w64-i686 man-db debootstrap locales)
       ;;
     --windows)
       windows=1

@@ -23,6 +23,7 @@ logs=build/test-logs
 suites=(
   "layers     tools/check_layers.py"
   "release    tools/test_preset.sh release"
+  "trixie     tools/test_other_release.sh"
   "sanitizer  tools/test_preset.sh asan"
   "fuzz       tools/run_fuzzers.sh"
   "windows    tools/test_preset.sh mingw"
