@@ -2,7 +2,8 @@
 # Makes a Debian root with debootstrap in FOLDER/root, from the Debian
 # archive that apt on this machine uses (tools/debian_mirror.py): the minbase
 # variant with the locales package, and the locales named generated inside
-# it with localedef (NAME is LANGUAGE_TERRITORY.CHARMAP, as cs_CZ.CP1250).
+# it with localedef: LANGUAGE_TERRITORY.CHARMAP (cs_CZ.CP1250), or NAME:CHARMAP
+# for a name that does not say its set (cs_CZ:ISO-8859-2).
 # The root is kept: FOLDER/root.stamp, written last, says what it was made
 # of, and a root whose stamp says the same is used as it is. A root without
 # it (an interrupted run) or with another is removed and made anew. Runs as
@@ -41,7 +42,10 @@ debootstrap --variant=minbase --include=locales "$suite" "$root" "$mirror"
 # archive it adds to.
 pids=()
 for locale in "$@"; do
-  chroot "$root" localedef -i "${locale%%.*}" -f "${locale#*.}" "$locale" &
+  name=${locale%%:*}
+  charmap=${locale#*:}
+  [[ $locale == *:* ]] || charmap=${locale#*.}
+  chroot "$root" localedef -i "${name%%.*}" -f "$charmap" "$name" &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do
@@ -52,7 +56,11 @@ done
 made=$(chroot "$root" locale -a)
 for locale in "$@"; do
   # locale -a lists the name with its character set normalised.
-  normal=${locale%%.*}.$(tr -d -- '-_' <<<"${locale#*.}" | tr '[:upper:]' '[:lower:]')
+  name=${locale%%:*}
+  normal=$name
+  if [[ $name == *.* ]]; then
+    normal=${name%%.*}.$(tr -d -- '-_' <<<"${name#*.}" | tr '[:upper:]' '[:lower:]')
+  fi
   if ! grep -qx -- "$normal" <<<"$made"; then
     echo "localedef made no locale $locale in $root" >&2
     exit 1

@@ -32,10 +32,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, os.pardir, os.pardir, "tools")
 SUITE = "trixie"
 RELEASE = "Debian 13"
-# The locales made in the root and here, and the one both have already.
-MADE_LOCALES = ("cs_CZ.UTF-8", "cs_CZ.ISO-8859-2", "cs_CZ.CP1250",
-                "de_DE.ISO-8859-15")
-LOCALES = ("C.UTF-8",) + MADE_LOCALES
+# The locales made in the root and here (name, character set), and the one
+# both have already. A name that says its set is all the program needs; for
+# cs_CZ it reads the locale's data with its own C library, the root's data
+# of a later version of it.
+MADE_LOCALES = (("cs_CZ.UTF-8", "UTF-8"), ("cs_CZ.ISO-8859-2", "ISO-8859-2"),
+                ("cs_CZ.CP1250", "CP1250"),
+                ("de_DE.ISO-8859-15", "ISO-8859-15"), ("cs_CZ", "ISO-8859-2"))
+CHARMAPS = dict(MADE_LOCALES, **{"C.UTF-8": "UTF-8"})
+LOCALES = ("C.UTF-8",) + tuple(name for name, _ in MADE_LOCALES)
 INPUTS = (("normal", b"3 4.5\n\n"),
           ("malformed", b"abc 1\n"),
           ("escaping", b"abc 1e400\n"))
@@ -93,9 +98,9 @@ class Run:
                 f" standard error {self.stderr!r}")
 
 
-def shared_objects_opened(trace):
-    """The shared objects and iconv files opened after the program's own
-    execve in an strace -f log (chroot itself is a dynamic program)."""
+def opened_by_program(trace):
+    """The paths opened after the program's own execve in an strace -f log
+    (chroot itself is a dynamic program), or None when it never started."""
     started = False
     opened = []
     for line in trace.splitlines():
@@ -104,7 +109,7 @@ def shared_objects_opened(trace):
                        line.rstrip().endswith("= 0"))
             continue
         match = OPENED.search(line)
-        if match and SHARED_OBJECT.search(match.group(1)):
+        if match:
             opened.append(match.group(1))
     return opened if started else None
 
@@ -134,11 +139,11 @@ class OtherRelease:
         for path in ("locales/cs_CZ", "locales/de_DE"):
             if not os.path.exists(os.path.join("/usr/share/i18n", path)):
                 return f"no locale source /usr/share/i18n/{path} (package locales)"
-        if self.as_root and subprocess.run(
+        if self.as_root and (self.tool("sudo") is None or subprocess.run(
                 ["sudo", "-n", "true"], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode != 0:
-            return ("not root, and sudo asks for a password: debootstrap and "
-                    "chroot need root")
+                stderr=subprocess.DEVNULL).returncode != 0):
+            return ("not root, and no sudo without a password (sudo -n): "
+                    "debootstrap and chroot need root")
         mirror = subprocess.run([sys.executable,
                                  os.path.join(TOOLS, "debian_mirror.py")],
                                 capture_output=True, text=True)
@@ -154,7 +159,8 @@ class OtherRelease:
         print(f"--- the {RELEASE} root", flush=True)
         made = subprocess.run(
             self.as_root + [os.path.join(TOOLS, "make_debian_root.sh"),
-                            self.root_folder, "trixie", *MADE_LOCALES])
+                            self.root_folder, "trixie",
+                            *(f"{n}:{c}" for n, c in MADE_LOCALES)])
         if made.returncode != 0:
             return f"tools/make_debian_root.sh failed ({made.returncode})"
         # A fresh copy of the program each time, its language file beside.
@@ -168,13 +174,13 @@ class OtherRelease:
     def make_locales_here(self):
         os.mkdir(self.locpath)
         makers = [subprocess.Popen(
-            ["localedef", "-i", name.split(".")[0], "-f", name.split(".")[1],
+            ["localedef", "-i", name.split(".")[0], "-f", charmap,
              os.path.join(self.locpath, name)],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            for name in MADE_LOCALES]
+            for name, charmap in MADE_LOCALES]
         # localedef warns (exit 1) about details of some sources and still
         # makes the locale: what counts is that it is there.
-        for maker, name in zip(makers, MADE_LOCALES):
+        for maker, (name, _) in zip(makers, MADE_LOCALES):
             _, errors = maker.communicate(timeout=120)
             if not os.path.exists(os.path.join(self.locpath, name,
                                                "LC_CTYPE")):
@@ -201,7 +207,7 @@ class OtherRelease:
 
     def expected_malformed(self, locale):
         language = locale.split("_")[0] if "_" in locale else "C"
-        codec = locale.split(".")[1]
+        codec = CHARMAPS[locale]
         return PROMPT + MESSAGES[language].encode(codec, "replace")
 
     def compare(self):
@@ -246,15 +252,19 @@ class OtherRelease:
                 try:
                     with open(trace, encoding="utf-8",
                               errors="replace") as f:
-                        opened[input_name] = shared_objects_opened(f.read())
+                        opened[input_name] = opened_by_program(f.read())
                 except OSError:
                     opened[input_name] = None
             name = f"{locale} no shared object"
-            unstarted = [i for i, o in opened.items() if o is None]
-            loaded = {i: o for i, o in opened.items() if o}
-            if unstarted:
-                self.record(name, "the trace shows no start of the program: "
-                            + ", ".join(unstarted))
+            # Every run looks for its setting and language files: a trace
+            # without an open is no proof.
+            untraced = [i for i, o in opened.items() if not o]
+            loaded = {i: [p for p in o if SHARED_OBJECT.search(p)]
+                      for i, o in opened.items() if o}
+            loaded = {i: o for i, o in loaded.items() if o}
+            if untraced:
+                self.record(name, "the trace shows no start of the program "
+                            "or no file it opened: " + ", ".join(untraced))
             elif loaded:
                 paths = sorted({p for o in loaded.values() for p in o})
                 self.record(name, f"opened in the root ({', '.join(loaded)}"
