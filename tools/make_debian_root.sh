@@ -37,6 +37,8 @@ fi
 mkdir -p "$folder"
 echo "Making the Debian $suite root $root (debootstrap, minbase)"
 debootstrap --variant=minbase --include=locales "$suite" "$root" "$mirror"
+# The downloaded packages (36 MB) are installed: no longer needed.
+rm -f "$root"/var/cache/apt/archives/*.deb
 
 # In parallel: localedef takes a second or more a locale, and locks the
 # archive it adds to.
