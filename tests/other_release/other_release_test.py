@@ -167,8 +167,9 @@ class OtherRelease:
         for path, mode in ((self.program, "755"), (self.language_file, "644")):
             target = os.path.join(self.root + os.path.dirname(PROGRAM_THERE),
                                   os.path.basename(path))
-            subprocess.run(self.as_root + ["install", "-D", "-m", mode, path,
-                                           target], check=True)
+            if subprocess.run(self.as_root + ["install", "-D", "-m", mode,
+                                              path, target]).returncode:
+                return f"{path} could not be copied into the root"
         return None
 
     def make_locales_here(self):
@@ -184,8 +185,9 @@ class OtherRelease:
             _, errors = maker.communicate(timeout=120)
             if not os.path.exists(os.path.join(self.locpath, name,
                                                "LC_CTYPE")):
-                raise RuntimeError(f"localedef made no locale {name}: "
-                                   + errors.decode(errors="replace"))
+                return (f"localedef made no locale {name} here: "
+                        + errors.decode(errors="replace").strip())
+        return None
 
     def run_here(self, locale, stdin):
         return Run([os.path.abspath(self.program)], stdin,
@@ -204,6 +206,8 @@ class OtherRelease:
         word = "SKIP" if skip else "FAIL" if failure else "PASS"
         print(f"{word} {name}" + (f": {skip or failure}"
                                   if skip or failure else ""), flush=True)
+        if failure and log:
+            print("  " + log.rstrip().replace("\n", "\n  "), flush=True)
 
     def expected_malformed(self, locale):
         language = locale.split("_")[0] if "_" in locale else "C"
@@ -211,14 +215,14 @@ class OtherRelease:
         return PROMPT + MESSAGES[language].encode(codec, "replace")
 
     def compare(self):
-        work = self.work
         jobs = {}
         # All at once: a run that hangs costs its time limit only once.
         runs = 2 * len(LOCALES) * len(INPUTS)
         with concurrent.futures.ThreadPoolExecutor(runs) as pool:
             for locale in LOCALES:
                 for input_name, stdin in INPUTS:
-                    trace = os.path.join(work, f"{locale}.{input_name}.trace")
+                    trace = os.path.join(self.work,
+                                         f"{locale}.{input_name}.trace")
                     jobs[locale, input_name] = (
                         pool.submit(self.run_here, locale, stdin),
                         pool.submit(self.run_there, locale, stdin, trace),
@@ -272,8 +276,7 @@ class OtherRelease:
             else:
                 self.record(name)
         if hung:
-            terminal("  hung: "
-                     + ", ".join(hung))
+            terminal("  hung: " + ", ".join(hung))
 
     def all_cases(self):
         names = [f"{l} {i}" for l in LOCALES for i, _ in INPUTS]
@@ -285,12 +288,11 @@ class OtherRelease:
             for name in self.all_cases():
                 self.record(name, skip=reason)
             return
-        failure = self.make_root()
+        failure = self.make_root() or self.make_locales_here()
         if failure:
             for name in self.all_cases():
                 self.record(name, failure=failure)
             return
-        self.make_locales_here()
         self.compare()
 
     def write_junit(self, path):
