@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_io.h"
 #include "platform/faults.h"
 #include "platform/module_info.h"
+#include "platform/process_exit.h"
+#include "platform/program_code.h"
 #include "runtime/message_texts.h"
+#include "runtime/run_error_report.h"
 #include "runtime/run_errors.h"
+#include "runtime/std_handle_line.h"
 #include "runtime/text_format.h"
 
 namespace nejvetsi::runtime {
@@ -75,6 +80,24 @@ std::terminate_handler previous_terminate = nullptr;
                         record.address);
 }
 
+// A fault outside the program's own code ends here, at once: the code that
+// faulted may hold a lock (the C library's, say) that any further step could
+// wait on for ever, and it has no unwind tables of ours. So nothing runs but
+// the "Runtime error" line with the fault's code and the end, and only what a
+// signal handler may call: the line is made in place on the signal stack and
+// written with write(), the process ends with _exit; nothing allocates and
+// no lock is taken. Output still waiting in ConsoleOut is lost, as at an
+// interrupt key: handing it over is the text streams' work, which may well be
+// what called the code that faulted.
+[[noreturn]] void EndForeignFault(const ExceptionRecord& record) {
+  const int32_t code = RunErrorCode(MapSystemCode(record.code));
+  char line[kRunErrorReportLength];
+  FormatRunErrorReport(code, record.address, line);
+  WriteStdHandleLine(platform::kStdOutputHandle,
+                     reinterpret_cast<const uint8_t*>(line), sizeof line);
+  platform::ExitProcess(static_cast<uint32_t>(code));
+}
+
 // The C++ run-time gives up on an exception that no frame may pass (a frame
 // declared not to throw) or no frame catches. For a fault on its way, that
 // is the fault undelivered; anything else keeps the usual end.
@@ -85,8 +108,9 @@ std::terminate_handler previous_terminate = nullptr;
 }
 
 void RaiseFault(const ExceptionRecord& record) {
-  // Runs on the fault's own signal stack, so this end has room even when
-  // the thread's stack is exhausted.
+  // Runs on the fault's own signal stack, so these ends have room even when
+  // the thread's stack is exhausted (by code of a shared object too).
+  if (!platform::IsProgramCode(record.address)) EndForeignFault(record);
   if (fault_in_flight) EndUndelivered(record);
   fault_in_flight = true;
   fault_in_flight_record = record;

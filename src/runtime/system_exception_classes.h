@@ -44,6 +44,12 @@ extern SystemExceptionHookFunctions SystemExceptionHook;
 // C++ run-time gives up on (a frame that may not throw, such as a C library
 // call, or none that catches). Either way the handler or its clean-ups never
 // get to run, so the fault is one no handler took.
+//
+// A fault outside the program's own code (platform/program_code.h: a shared
+// object, the vDSO) is never raised: it ends the process at once with the
+// "Runtime error" line of its code on standard output and that code as the
+// exit code, calling only what a signal handler may, so that no lock the
+// faulting code held can stop the end; no shut-down step runs.
 bool InstallFaultHandlers();
 void RemoveFaultHandlers();
 

@@ -34,13 +34,21 @@ inline std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
+// The exit code of a child that RunChild stopped at its time limit.
+inline constexpr int kChildTimedOut = 124;
+
 // Runs program with arguments (words for the shell, or on Windows for the
 // command interpreter, which wants program as a Windows path), under the
 // build's emulator where there is one. The child's
 // faults are its own business: under AddressSanitizer its handlers of fatal
 // signals are switched off so that the program's own take them.
+//
+// With a time limit (POSIX), a child still running after that many seconds
+// is stopped (TERM, then KILL a second later) and the result's exit code is
+// kChildTimedOut: a hang fails at once instead of at the test's timeout.
 inline ChildResult RunChild(const std::string& program,
-                            const std::string& arguments) {
+                            const std::string& arguments,
+                            int time_limit_seconds = 0) {
   // Each test case may run in a process of its own at the same time as the
   // others: the files are named by the process.
 #ifdef _WIN32
@@ -58,6 +66,13 @@ inline ChildResult RunChild(const std::string& program,
   command +=
       "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
       "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
+#endif
+#ifndef _WIN32
+  if (time_limit_seconds > 0) {
+    command += "timeout -k 1 " + std::to_string(time_limit_seconds) + " ";
+  }
+#else
+  (void)time_limit_seconds;
 #endif
   if (UnderEmulator()) command += std::string(kEmulator) + " ";
   command += program + " " + arguments + " >" + out + " 2>" + err + no_input;

@@ -164,11 +164,14 @@ class PosixConsole final : public ConsoleServices {
   }
 };
 
+// Constant-initialised, not made at its first use: the end of a fault in a
+// shared object writes through it from the signal handler, where the guard
+// and the exit-time registration of a first use could wait on a lock that
+// the faulting code holds.
+constinit PosixConsole system_console;
+
 }  // namespace
 
-ConsoleServices& SystemConsole() {
-  static PosixConsole console;
-  return console;
-}
+ConsoleServices& SystemConsole() { return system_console; }
 
 }  // namespace nejvetsi::platform
