@@ -2,24 +2,13 @@
 
 #include "platform/code_page.h"
 #include "platform/console_io.h"
-#include "platform/process_exit.h"
+#include "process/process_end.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_report_text.h"
 #include "runtime/std_handle_line.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::process {
-namespace {
-
-[[noreturn]] void ExitAtOnce(int32_t exit_code) {
-  platform::ExitProcess(static_cast<uint32_t>(exit_code));
-}
-
-}  // namespace
-
-UnhandledHookFunction UnhandledHook = nullptr;
-EndProcessFunction EndProcessHook = &ExitAtOnce;
-
 namespace {
 
 // The report's text and its bytes, 5 KB together, are kept off the stack,
@@ -48,8 +37,7 @@ void ShowExceptionReport(const runtime::TObject& object, uintptr_t address) {
 
 void ReportUnhandledException(runtime::TObject* object, uintptr_t address) {
   if (object != nullptr) ShowExceptionReport(*object, address);
-  EndProcessHook(1);
-  ExitAtOnce(1);
+  EndProcess(1);
 }
 
 }  // namespace nejvetsi::process

@@ -1,5 +1,5 @@
-// The report of an exception that escaped every handler, and the
-// UnhandledHook that the top-level handler calls with it.
+// The report of an exception that escaped every handler, and what the
+// UnhandledHook (process_end.h) is: the report and the end.
 #ifndef NEJVETSI_PROCESS_EXCEPTION_REPORT_H_
 #define NEJVETSI_PROCESS_EXCEPTION_REPORT_H_
 
@@ -15,21 +15,11 @@ namespace nejvetsi::process {
 // followed by CR LF. The writes' results are not looked at.
 void ShowExceptionReport(const runtime::TObject& object, uintptr_t address);
 
-// The UnhandledHook: ShowExceptionReport, then the end of the process with
-// exit code 1 through EndProcessHook. When the report's flush fails, the new
-// I/O exception leaves this instead, and the top-level handler reports that
-// one in its turn.
+// The UnhandledHook: ShowExceptionReport, then EndProcess(1). When the
+// report's flush fails, the new I/O exception leaves this instead, and the
+// top-level handler reports that one in its turn.
 [[noreturn]] void ReportUnhandledException(runtime::TObject* object,
                                            uintptr_t address);
-
-using UnhandledHookFunction = void (*)(runtime::TObject* object,
-                                       uintptr_t address);
-extern UnhandledHookFunction UnhandledHook;
-
-// How UnhandledHook ends the process: start-up puts EndProcess here. Until
-// then the process ends at once with the code. It must not return.
-using EndProcessFunction = void (*)(int32_t exit_code);
-extern EndProcessFunction EndProcessHook;
 
 }  // namespace nejvetsi::process
 

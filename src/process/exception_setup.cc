@@ -1,17 +1,12 @@
 #include "process/exception_setup.h"
 
 #include "process/exception_report.h"
+#include "process/process_end.h"
 #include "runtime/message_texts.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 
 namespace nejvetsi::process {
-
-void InstallEndHooks(runtime::RunErrorFallbackFunction end_with_run_error,
-                     EndProcessFunction end_process) {
-  runtime::RunErrorFallback = end_with_run_error;
-  EndProcessHook = end_process;
-}
 
 void InitExceptions() {
   runtime::MakeHeapExceptionObjects();

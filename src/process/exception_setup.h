@@ -1,19 +1,11 @@
-// The hooks through which the lower layers raise exceptions and end the
-// process, every one installed here: the ends of the process at the entry,
-// the exception machinery by the utilities start step (and removed by its
-// finish step).
+// The exception machinery: its hooks and the two objects made in advance,
+// installed by the utilities start step and removed by its finish step.
+// While they are missing, run-time errors, system exceptions and escaped
+// exceptions take the fallbacks.
 #ifndef NEJVETSI_PROCESS_EXCEPTION_SETUP_H_
 #define NEJVETSI_PROCESS_EXCEPTION_SETUP_H_
 
-#include "process/exception_report.h"
-#include "runtime/run_errors.h"
-
 namespace nejvetsi::process {
-
-// At the entry, before any step starts: RunErrorFallback and EndProcessHook,
-// the ends of the process for a run-time error and for an escaped exception.
-void InstallEndHooks(runtime::RunErrorFallbackFunction end_with_run_error,
-                     EndProcessFunction end_process);
 
 // Makes the EOutOfMemory and then the EInvalidPointer object, then installs
 // ErrorHook, UnhandledHook and both operations of SystemExceptionHook. The

@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "platform/process_entry.h"
-#include "process/exception_setup.h"
+#include "process/process_end.h"
 #include "process/process_steps.h"
-#include "process/shutdown.h"
-#include "process/top_level_handler.h"
 
 namespace nejvetsi::process {
 
@@ -15,11 +13,8 @@ void RunProgram(void (*body)()) { RunProgram(body, ExtraStartSteps{}); }
 
 void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
   ConsoleFlag = 1;
-  // The lower layer, the report and the top-level handler end the process
-  // through these.
-  InstallEndHooks(EndWithRunError, EndProcess);
-  // First of all, so that a fault anywhere from here on (a stack overflow
-  // in the very next call, say) ends as the moment says.
+  // First of all, so that a fault or a run-time error anywhere from here on
+  // (a stack overflow in the very next call, say) ends as the moment says.
   InstallTopLevelHandler();
   // The escaped exception is taken to its end outside the catch, which
   // would otherwise hold it for ever: shut-down does not return here.

@@ -6,12 +6,9 @@
 
 #include <span>
 
-namespace nejvetsi::process {
+#include "process/begun_steps.h"
 
-struct StartStep {
-  void (*start)();
-  void (*finish)();
-};
+namespace nejvetsi::process {
 
 // Steps a program adds to the run-time's own, as units of its own would: the
 // first group runs between the core and the utilities steps, the second after
@@ -28,13 +25,6 @@ struct ExtraStartSteps {
 // When one raises, every begun step (the failing one included) is finished
 // in reverse order and the exception goes on.
 void RunStartSteps(const ExtraStartSteps& extra);
-
-// Finishes every begun step not yet finished, in reverse order. A step counts
-// as finished as soon as its finish starts, so a finish step that ends the
-// process is not run again when shut-down resumes. A finish step that raises
-// does not stop the others; the first such exception is rethrown after the
-// last of them.
-void FinishBegunSteps();
 
 }  // namespace nejvetsi::process
 

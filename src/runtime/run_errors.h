@@ -75,10 +75,12 @@ Exception* MakeRunErrorObject(int kind);
 using ErrorHookFunction = void (*)(int kind, uintptr_t address);
 extern ErrorHookFunction ErrorHook;
 
-// What ends the process for a run-time error while ErrorHook is missing:
-// start-up code puts EndProcess behind it (noting error_address for the
-// "Runtime error" report). Until then it ends the process at once with
-// exit_code, writing nothing. It must not return.
+// What ends the process for a run-time error while ErrorHook is missing, and
+// for a fault that no handler can take: the one way from the run-time up to
+// shut-down, which lies in the layer above. The program's entry puts
+// shut-down behind it as it installs the top-level handler (noting
+// error_address for the "Runtime error" report); until then it ends the
+// process at once with exit_code, writing nothing. It must not return.
 using RunErrorFallbackFunction = void (*)(int32_t exit_code,
                                           uintptr_t error_address);
 extern RunErrorFallbackFunction RunErrorFallback;

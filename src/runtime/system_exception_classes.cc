@@ -76,8 +76,7 @@ std::terminate_handler previous_terminate = nullptr;
 
 // A fault no handler can take ends as one with no handler installed.
 [[noreturn]] void EndUndelivered(const ExceptionRecord& record) {
-  EndByRunErrorFallback(RunErrorCode(MapSystemCode(record.code)),
-                        record.address);
+  EndByRunErrorFallback(RunErrorCodeOfSystemCode(record.code), record.address);
 }
 
 // A fault outside the program's own code ends here, at once: the code that
@@ -90,7 +89,7 @@ std::terminate_handler previous_terminate = nullptr;
 // interrupt key: handing it over is the text streams' work, which may well be
 // what called the code that faulted.
 [[noreturn]] void EndForeignFault(const ExceptionRecord& record) {
-  const int32_t code = RunErrorCode(MapSystemCode(record.code));
+  const int32_t code = RunErrorCodeOfSystemCode(record.code);
   char line[kRunErrorReportLength];
   FormatRunErrorReport(code, record.address, line);
   WriteStdHandleLine(platform::kStdOutputHandle,
@@ -126,6 +125,10 @@ int MapSystemCode(uint32_t code) {
     if (row.code == code) return row.kind;
   }
   return kRunErrorExternal;
+}
+
+int32_t RunErrorCodeOfSystemCode(uint32_t code) {
+  return RunErrorCode(MapSystemCode(code));
 }
 
 const ClassInfo& SystemExceptionClass(const ExceptionRecord& record) {

@@ -15,6 +15,12 @@ namespace nejvetsi::runtime {
 // (EExternalException) for a code not in the table.
 int MapSystemCode(uint32_t code);
 
+// The exit code a system exception gives while no handler can turn it into
+// an exception object: the fallback's code of the kind it maps to, 200 for a
+// division by zero, 216 for an access violation, ..., 255 for a code not in
+// the table.
+int32_t RunErrorCodeOfSystemCode(uint32_t code);
+
 // The class of the kind that record's code maps to.
 const ClassInfo& SystemExceptionClass(const ExceptionRecord& record);
 

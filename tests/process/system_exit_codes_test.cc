@@ -1,4 +1,4 @@
-#include "runtime/system_exit_codes.h"
+#include "runtime/system_exception_classes.h"
 
 #include <gtest/gtest.h>
 

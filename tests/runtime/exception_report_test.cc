@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console_io.h"
 #include "process/exception_setup.h"
+#include "process/process_end.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
@@ -83,18 +85,18 @@ TEST_F(ExceptionReportTest, MissingStandardErrorLosesTheReportOnly) {
 }
 
 TEST_F(ExceptionReportTest, UnhandledHookReportsAndEndsWithOne) {
-  static int32_t end_code = -1;
-  process::EndProcessFunction saved = process::EndProcessHook;
-  process::EndProcessHook = [](int32_t code) {
-    end_code = code;
-    throw 0;  // stands in for the end of the process
-  };
+  // The end is the process's own, so the report is seen on the system's
+  // standard error, as the process leaves it.
   auto* object = new EAccessViolation(u"Access violation");
-  EXPECT_THROW(process::UnhandledHook(object, address_), int);
-  process::EndProcessHook = saved;
+  EXPECT_EXIT(
+      {
+        platform::SetConsoleForTesting(nullptr);
+        process::UnhandledHook(object, address_);
+      },
+      ::testing::ExitedWithCode(1),
+      "^Exception EAccessViolation in module .+ at \\w+\\.\r\n"
+      "Access violation\\.\r\n\r\n$");
   delete object;
-  EXPECT_EQ(end_code, 1);
-  EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 2u);
 }
 
 TEST_F(ExceptionReportTest, StartAndFinishInstallAndRemoveTheHooks) {

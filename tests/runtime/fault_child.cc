@@ -23,8 +23,8 @@
 #include <cstring>
 #include <string>
 
-#include "process/exception_report.h"
 #include "process/exception_setup.h"
+#include "process/process_end.h"
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
 #include "runtime/fpu.h"

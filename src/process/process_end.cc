@@ -1,18 +1,46 @@
-#include "process/top_level_handler.h"
+#include "process/process_end.h"
 
-#include <cstdint>
+#include <utility>
 
-#include "process/exception_report.h"
+#include "platform/console_io.h"
+#include "platform/process_exit.h"
+#include "process/begun_steps.h"
 #include "runtime/current_exception.h"
-#include "runtime/exception_classes.h"
 #include "runtime/fpu.h"
+#include "runtime/resource_module.h"
+#include "runtime/run_error_report.h"
 #include "runtime/run_errors.h"
+#include "runtime/std_handle_line.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
-#include "runtime/system_exit_codes.h"
+#include "textio/text_stream.h"
 
 namespace nejvetsi::process {
 namespace {
+
+// The fallback's code for an escaped exception while no UnhandledHook is
+// installed.
+constexpr int32_t kUnhandledExceptionRunError = 217;
+
+// An exception raised while one is reported is reported in its place, up to
+// this many in turn. The report's own check raises at most once, for the
+// waiting output that it could not hand over, which is then gone; more is an
+// invariant broken (a code left pending after its exception was made, say),
+// which would otherwise go round for ever.
+constexpr int kMaxReportsInTurn = 8;
+
+// The report goes straight to the standard output handle; what the dialogue
+// left waiting in ConsoleOut is handed over first so that it comes before.
+// Nothing looks at the results of these writes.
+void WriteRunErrorReport() {
+  char line[runtime::kRunErrorReportLength];
+  runtime::FormatRunErrorReport(ExitCode, ErrorAddress, line);
+  if (ConsoleFlag == 0) return;  // a message box; this program never asks one
+  textio::ForceFlush(textio::ConsoleOut);
+  runtime::WriteStdHandleLine(platform::kStdOutputHandle,
+                              reinterpret_cast<const uint8_t*>(line),
+                              sizeof line);
+}
 
 // What the top level needs of an escaped exception, taken out of the C++
 // exception so that this can be freed before the process ends: shut-down
@@ -58,8 +86,8 @@ Escaped Unpack(std::exception_ptr escaped) {
     const runtime::SystemExceptionHookFunctions hook =
         runtime::SystemExceptionHook;
     if (!hook.installed()) {
-      runtime::EndByRunErrorFallback(
-          runtime::RunErrorCodeOfSystemCode(taken.record.code), taken.address);
+      EndWithRunError(runtime::RunErrorCodeOfSystemCode(taken.record.code),
+                      taken.address);
     }
     taken.object = hook.make(taken.record);
   }
@@ -83,13 +111,45 @@ Escaped Unpack(std::exception_ptr escaped) {
     runtime::FreeObject(taken.object);
     throw;
   }
-  runtime::EndByRunErrorFallback(runtime::kUnhandledExceptionRunError,
-                                 taken.address);
+  EndWithRunError(kUnhandledExceptionRunError, taken.address);
 }
 
 }  // namespace
 
+uint8_t ConsoleFlag = 0;
+int32_t ExitCode = 0;
+uintptr_t ErrorAddress = 0;
+UnhandledHookFunction UnhandledHook = nullptr;
+
+void EndWithRunError(int32_t code, uintptr_t address) {
+  ErrorAddress = address;
+  EndProcess(code);
+}
+
+void EndProcess(int32_t code) {
+  ExitCode = code;
+  if (ErrorAddress != 0) {
+    WriteRunErrorReport();
+    ErrorAddress = 0;
+  }
+  runtime::FreeObject(runtime::LeaveCurrentException());
+  std::exception_ptr failure;
+  try {
+    FinishBegunSteps();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The hooks are gone by now, so this ends in the fallback (217), which
+  // enters shut-down again with nothing left to finish. Outside the catch,
+  // so that the C++ exception is freed on the way.
+  if (failure) HandleEscapedException(std::move(failure));
+  runtime::FreeResourceModule();
+  if (!platform::kExitRunsNoCode) RemoveTopLevelHandler();
+  platform::ExitProcess(static_cast<uint32_t>(ExitCode));
+}
+
 void InstallTopLevelHandler() {
+  runtime::RunErrorFallback = &EndWithRunError;
   // Faults reach the handlers as system exceptions from here on.
   runtime::InstallFaultHandlers();
 }
@@ -97,13 +157,16 @@ void InstallTopLevelHandler() {
 void RemoveTopLevelHandler() { runtime::RemoveFaultHandlers(); }
 
 void HandleEscapedException(std::exception_ptr escaped) {
-  for (;;) {
+  for (int report = 0; report < kMaxReportsInTurn; ++report) {
     try {
       TakeToItsEnd(std::move(escaped));
     } catch (...) {
       escaped = std::current_exception();
     }
   }
+  const Escaped last = Unpack(std::move(escaped));
+  runtime::FreeObject(last.object);
+  EndWithRunError(kUnhandledExceptionRunError, last.address);
 }
 
 }  // namespace nejvetsi::process
