@@ -21,7 +21,8 @@ namespace {
 constexpr uintptr_t kAddress = 0x1234;
 
 // The system's console, with what goes to standard output sent to standard
-// error, where a death test sees it.
+// error, where a death test sees it (on Windows with each CR LF read as a
+// line end alone).
 class OutputOnStandardError final : public platform::ConsoleServices {
  public:
   platform::Handle GetStdHandle(int32_t which) override {
@@ -92,8 +93,8 @@ TEST(ProcessEndTest, ExceptionsRaisedByTheReportAreReportedInTurn) {
         HandleEscapedException(Escaped(u"escaped"));
       },
       ::testing::ExitedWithCode(1),
-      "^Exception Exception in module .+ at \\w+\\.\r\n"
-      "raised by its report\\.\r\n\r\n$");
+      "^Exception Exception in module .+ at \\w+\\.\r?\n"
+      "raised by its report\\.\r?\n\r?\n$");
 }
 
 TEST(ProcessEndTest, ReportThatRaisesEveryTimeEndsWithRunError217) {
@@ -104,7 +105,7 @@ TEST(ProcessEndTest, ReportThatRaisesEveryTimeEndsWithRunError217) {
         UnhandledHook = &ReportRaising;
         HandleEscapedException(Escaped(u"escaped"));
       },
-      ::testing::ExitedWithCode(217), "^Runtime error 217 at 0+1234\r\n$");
+      ::testing::ExitedWithCode(217), "^Runtime error 217 at 0+1234\r?\n$");
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(ExceptionReportTest, MissingStandardErrorLosesTheReportOnly) {
 
 TEST_F(ExceptionReportTest, UnhandledHookReportsAndEndsWithOne) {
   // The end is the process's own, so the report is seen on the system's
-  // standard error, as the process leaves it.
+  // standard error, as the process leaves it (on Windows with each CR LF
+  // read as a line end alone).
   auto* object = new EAccessViolation(u"Access violation");
   EXPECT_EXIT(
       {
@@ -94,8 +95,8 @@ TEST_F(ExceptionReportTest, UnhandledHookReportsAndEndsWithOne) {
         process::UnhandledHook(object, address_);
       },
       ::testing::ExitedWithCode(1),
-      "^Exception EAccessViolation in module .+ at \\w+\\.\r\n"
-      "Access violation\\.\r\n\r\n$");
+      "^Exception EAccessViolation in module .+ at \\w+\\.\r?\n"
+      "Access violation\\.\r?\n\r?\n$");
   delete object;
 }
 
