@@ -8,6 +8,8 @@
 #include "runtime/exception_handling.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/real_io.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::dialogue {

@@ -6,6 +6,7 @@
 #include "runtime/check_io.h"
 #include "runtime/exception_report_text.h"
 #include "runtime/std_handle_line.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::process {

@@ -13,6 +13,7 @@
 #include "runtime/std_handle_line.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::process {

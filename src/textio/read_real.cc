@@ -1,5 +1,7 @@
+// ReadReal: a token of at most 64 bytes, taken byte by byte after the blanks.
 #include "runtime/io_status.h"
 #include "textio/real_io.h"
+#include "textio/text_input.h"
 #include "textio/text_stream.h"
 #include "textio/text_to_extended.h"
 

@@ -1,16 +1,17 @@
-// Input: bytes as they come, the end of input, blanks and line ends.
+// Input: the buffer refilled by one ReadFile at a time, the end of input
+// kept as a ^Z in it, blanks passed a word at a time.
+#include "textio/text_input.h"
+
 #include <cstring>
 
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
-#include "textio/stream_opening.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
 namespace {
 
 constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 
 constexpr NextByteResult kEndOfInput = {kEndOfInputMark, true};
 
@@ -97,14 +98,12 @@ bool SkipBlanks(TextStream& stream) {
   }
 }
 
+// A CR before the LF needs nothing of its own: a lone CR is consumed like any
+// other byte.
 void SkipLine(TextStream& stream) {
   for (;;) {
-    NextByteResult next = NextByte(stream);
+    const NextByteResult next = NextByte(stream);
     if (next.end_of_input || next.byte == kLineFeed) return;
-    if (next.byte != kCarriageReturn) continue;
-    next = NextByte(stream);
-    if (next.end_of_input || next.byte == kLineFeed) return;
-    UnreadByte(stream);
   }
 }
 

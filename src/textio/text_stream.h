@@ -1,16 +1,16 @@
 // The console text streams ConsoleIn, ConsoleOut and ConsoleErr: buffered byte
-// streams over the standard handles, opened on first use.
+// streams over the standard handles, their state, their opening on first use
+// and their closing at shut-down. Input and output on them are
+// text_input.h's and text_output.h's.
 //
-// No operation here raises. A failure overwrites runtime::IoStatus and the
-// operation carries on as far as it can; every statement of the program ends
-// with CheckIo, which turns a pending code into an exception. The byte
-// operations allocate nothing.
+// No operation of the streams raises. A failure overwrites runtime::IoStatus
+// and the operation carries on as far as it can; every statement of the
+// program ends with CheckIo, which turns a pending code into an exception.
+// The byte operations allocate nothing.
 #ifndef NEJVETSI_TEXTIO_TEXT_STREAM_H_
 #define NEJVETSI_TEXTIO_TEXT_STREAM_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/console_io.h"
 
@@ -42,47 +42,25 @@ extern uint32_t TextCodePage;
 // Start-up: all three streams closed with empty buffers.
 void MarkConsoleStreamsClosed();
 
-// Output. The write operations return the stream they were given.
-TextStream& WriteText(TextStream& stream, std::u16string_view text);
-TextStream& WriteChar(TextStream& stream, char16_t character);
-TextStream& EndLine(TextStream& stream);
-void FlushText(TextStream& stream);
-void ForceFlush(TextStream& stream);
-void PutBytes(TextStream& stream, const uint8_t* bytes, size_t count);
-void PadSpaces(TextStream& stream, int32_t count);
+// The opening on first use, for the first byte taken (NextByte, SkipBlanks)
+// and the first byte written (PutBytes). A closed stream is opened; a stream
+// whose opening fails stays closed and is tried again at the next use.
 
-// Input.
+// Open for input afterwards; false, with IoStatus 104, when it is not.
+bool EnsureInput(TextStream& stream);
 
-// A blank: a control character or the space. SkipBlanks passes blanks, and a
-// blank ends a number's token.
-constexpr bool IsBlank(uint8_t byte) { return byte <= 0x20; }
+// Open for output afterwards; false, with IoStatus 105, when it is not.
+bool EnsureOutput(TextStream& stream);
 
-struct NextByteResult {
-  uint8_t byte;  // 0x1A at the end of input
-  bool end_of_input;
-};
-namespace internal {
-NextByteResult NextByteFromSystem(TextStream& stream);
-}  // namespace internal
+// Hands the bytes waiting in an output stream's buffer to the system with
+// one WriteFile, if there are any. The buffer is empty afterwards whether the
+// write succeeded or not; a failure sets IoStatus and gives false. A write
+// that succeeds counts as complete whatever number it reports written.
+bool WriteWaiting(TextStream& stream);
 
-// The next byte, and the end of input as a ^Z that stays. Inline for the
-// usual case, a byte waiting in an open stream's buffer; the rest (opening,
-// refilling, the end) is NextByteFromSystem's.
-inline NextByteResult NextByte(TextStream& stream) {
-  if (stream.mode == StreamMode::kInput && stream.position < stream.end) {
-    const uint8_t byte = stream.buffer[stream.position];
-    if (byte != kEndOfInputMark) {
-      ++stream.position;
-      return {byte, false};
-    }
-  }
-  return internal::NextByteFromSystem(stream);
-}
-void UnreadByte(TextStream& stream);
-bool SkipBlanks(TextStream& stream);  // true at the end of input
-void SkipLine(TextStream& stream);
-
-// Shut-down.
+// Shut-down: an output stream hands over what is waiting; the stream keeps
+// its mode, and its handle stays open. A stream that is not open sets
+// IoStatus 103, except ConsoleIn.
 void CloseText(TextStream& stream);
 
 }  // namespace nejvetsi::textio

@@ -1,7 +1,9 @@
+// WriteReal: the formatted text and its padding handed over together.
 #include <cstring>
 
 #include "textio/format_real.h"
 #include "textio/real_io.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
@@ -22,11 +24,11 @@ TextStream& WriteReal(TextStream& stream, Extended value, int32_t width,
     std::memset(buffer, ' ', field - length);
     padded = field;
   }
-  // Spaces beyond the buffer go ahead of it; for widths up to 255 the count
-  // is not positive and nothing is written. padded <= 255, so the difference
-  // cannot overflow once width is known to exceed it.
+  // Spaces beyond the buffer go ahead of it; for widths up to 255 there are
+  // none. padded <= 255, so the difference cannot overflow once width is
+  // known to exceed it.
   const int32_t padded_width = static_cast<int32_t>(padded);
-  PadSpaces(stream, width > padded_width ? width - padded_width : 0);
+  if (width > padded_width) PadSpaces(stream, width - padded_width);
   PutBytes(stream, reinterpret_cast<const uint8_t*>(buffer), padded);
   return stream;
 }

@@ -11,6 +11,8 @@
 #include "support/fake_console_fixture.h"
 #include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 #include "textio/text_to_extended.h"
 

@@ -13,6 +13,7 @@
 #include "runtime/exception_classes.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace {

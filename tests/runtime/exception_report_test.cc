@@ -19,6 +19,8 @@
 #include "runtime/system_exception_classes.h"
 #include "support/exception_text.h"
 #include "support/fake_console_fixture.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::runtime {

@@ -14,6 +14,7 @@
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
 #include "runtime/foreign_faults.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
 #include "runtime/memory.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {

@@ -13,6 +13,8 @@
 #include "platform/process_entry.h"
 #include "runtime/io_status.h"
 #include "support/posix_pipe.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {

@@ -7,6 +7,8 @@
 
 #include "runtime/io_status.h"
 #include "support/fake_console_fixture.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
