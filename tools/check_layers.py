@@ -6,9 +6,18 @@ Each folder under src/ is a layer, from the top down:
     dialogue -> process -> textio -> runtime -> platform
 
 A file may include files of its own layer and of the layers below it, never
-one above. A header and its source (foo.h, foo.cc in one folder) count as
-one unit, since a file that includes foo.h uses what foo.cc defines; no two
-units may depend on each other, directly or around a circle.
+one above. A header and the sources of its folder that define what it
+declares count as one unit, since a file that includes the header uses what
+they define: its own source (foo.cc beside foo.h), and any other source of
+the folder that defines a function the header declares (one operation of
+several, a part of a header that several files define). No two units may
+depend on each other, directly or around a circle. A backend's source that
+defines what a header of the folder above declares stays out of that
+header's unit: the interface at a folder's root is met behind it.
+
+A function counts as declared or defined where a line at column 0 (Google
+style does not indent namespaces) names it before its "(": a declaration
+when a ";" comes before any "{", a definition the other way round.
 
     tools/check_layers.py [src-folder]
 
@@ -24,6 +33,15 @@ import sys
 LAYERS = ("dialogue", "process", "textio", "runtime", "platform")
 SOURCE_SUFFIXES = (".h", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Lines at column 0 that begin no function: preprocessor lines, namespaces,
+# the ends of blocks, types, aliases, templates (defined in their headers),
+# variables declared elsewhere.
+NOT_A_FUNCTION = re.compile(r"(#|namespace\b|}|struct\b|class\b|enum\b|union\b"
+                            r"|using\b|template\b|typedef\b|static_assert\b"
+                            r"|extern\b)")
+ATTRIBUTES = re.compile(r"^(\[\[[^\]]*\]\]\s*)+")
+FUNCTION_NAME = re.compile(r"([A-Za-z_]\w*)\s*\(")
+COMMENT = re.compile(r"/\*.*?\*/|//[^\n]*", re.S)
 
 
 class Include:
@@ -43,13 +61,48 @@ def layer_of(path):
     return first if first in LAYERS else None
 
 
-def unit_of(path):
+def stem_of(path):
     return os.path.splitext(path)[0]
 
 
+def functions(text):
+    """(declared, defined): the names of the functions the text declares and
+    defines at namespace scope."""
+    declared = set()
+    defined = set()
+    code = COMMENT.sub("", text)
+    offset = 0
+    for line in code.split("\n"):
+        start = offset
+        offset += len(line) + 1
+        if not line or line[0].isspace() or NOT_A_FUNCTION.match(line):
+            continue
+        # The statement as far as its first ";" or "{".
+        ends = [i for i in (code.find(";", start), code.find("{", start))
+                if i >= 0]
+        if not ends:
+            continue
+        end = min(ends)
+        head = ATTRIBUTES.sub("", code[start:end])
+        match = FUNCTION_NAME.search(head)
+        if not match:
+            continue
+        before = head[:match.start()]
+        # A variable with an initialiser, or an operator.
+        if "=" in before or re.search(r"\boperator\b", before):
+            continue
+        if code[end] == ";":
+            declared.add(match.group(1))
+        else:
+            defined.add(match.group(1))
+    return declared, defined
+
+
 def read_includes(root):
-    """Every source file under root (relative, with '/') and its includes."""
+    """Every source file under root (relative, with '/') with its includes,
+    and the functions each declares and defines."""
     files = {}
+    functions_of = {}
     for folder, _, names in os.walk(root):
         for name in sorted(names):
             if not name.endswith(SOURCE_SUFFIXES):
@@ -58,12 +111,14 @@ def read_includes(root):
             path = os.path.relpath(full, root).replace(os.sep, "/")
             includes = []
             with open(full, encoding="utf-8", errors="replace") as source:
-                for number, text in enumerate(source, start=1):
-                    match = INCLUDE.match(text)
-                    if match:
-                        includes.append(Include(path, number, match.group(1)))
+                text = source.read()
+            for number, line in enumerate(text.split("\n"), start=1):
+                match = INCLUDE.match(line)
+                if match:
+                    includes.append(Include(path, number, match.group(1)))
             files[path] = includes
-    return files
+            functions_of[path] = functions(text)
+    return files, functions_of
 
 
 def layer_faults(files):
@@ -85,16 +140,52 @@ def layer_faults(files):
     return faults
 
 
-def unit_graph(files):
+def units_of(files, functions_of):
+    """path -> the name of its unit. A header and the sources of its folder
+    that define one of its functions are one unit; two headers that one
+    source defines functions of are one unit too, named by both."""
+    group = {}
+
+    def find(stem):
+        group.setdefault(stem, stem)
+        while group[stem] != stem:
+            group[stem] = group[group[stem]]
+            stem = group[stem]
+        return stem
+
+    for path in sorted(files):
+        find(stem_of(path))
+        if not path.endswith(".cc"):
+            continue
+        defined = functions_of[path][1]
+        for include in files[path]:
+            header = include.target
+            if (header.endswith(".h") and header in files
+                    and os.path.dirname(header) == os.path.dirname(path)
+                    and functions_of[header][0] & defined):
+                group[find(stem_of(path))] = find(stem_of(header))
+    # A unit is named by its headers, or by its source when it has none.
+    members = {}
+    for path in files:
+        members.setdefault(find(stem_of(path)), set()).add(path)
+    names = {}
+    for root, paths in members.items():
+        headers = sorted(stem_of(p) for p in paths if p.endswith(".h"))
+        names[root] = " + ".join(headers) if headers else root
+    return {path: names[find(stem_of(path))] for path in files}
+
+
+def unit_graph(files, units):
     """unit -> {unit it depends on: the first include that makes it so}."""
     graph = {}
     for path in sorted(files):
-        edges = graph.setdefault(unit_of(path), {})
+        unit = units[path]
+        edges = graph.setdefault(unit, {})
         for include in files[path]:
             if include.target not in files:
                 continue
-            target = unit_of(include.target)
-            if target != unit_of(path):
+            target = units[include.target]
+            if target != unit:
                 edges.setdefault(target, include)
     return graph
 
@@ -175,8 +266,8 @@ def one_circle(graph, group):
     return [graph[a][b] for a, b in zip(path, path[1:])]
 
 
-def circle_faults(files):
-    graph = unit_graph(files)
+def circle_faults(files, functions_of):
+    graph = unit_graph(files, units_of(files, functions_of))
     faults = []
     for group in circles(graph):
         faults.append("a circle: " + ", ".join(group))
@@ -194,8 +285,8 @@ def main(argv):
     if not os.path.isdir(root):
         print(f"{root}: no such folder", file=sys.stderr)
         return 2
-    files = read_includes(root)
-    faults = layer_faults(files) + circle_faults(files)
+    files, functions_of = read_includes(root)
+    faults = layer_faults(files) + circle_faults(files, functions_of)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """tools/check_layers.py on small source trees made for each case: it passes
 a tree whose includes point down, and names the include that points up or
-closes a circle."""
+closes a circle, a header's other sources included."""
 
 import os
 import subprocess
@@ -12,8 +12,9 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                       os.pardir, "tools", "check_layers.py")
 
-# Each case: the files of the tree (path -> the paths it includes), whether
-# the check passes, and lines its output must hold.
+# Each case: the files of the tree (path -> the paths it includes, or those
+# and the file's code), whether the check passes, and lines its output must
+# hold.
 CASES = [
     ("includes down and sideways pass", {
         "dialogue/dialogue.cc": ["dialogue/dialogue.h", "process/process.h",
@@ -56,6 +57,34 @@ CASES = [
                '  process/a.h:1: #include "process/b.h"',
                '  process/b.cc:2: #include "process/c.h"',
                '  process/c.h:1: #include "process/a.h"']),
+    # The stream's header declares what a source beside it defines, and that
+    # source includes a header that includes the stream's.
+    ("a header's other source that includes what includes the header", {
+        "textio/stream.h": ([], "void NextByte();\n"),
+        "textio/opening.h": (["textio/stream.h"], "bool EnsureInput();\n"),
+        "textio/opening.cc": (["textio/opening.h"],
+                              "bool EnsureInput() { return true; }\n"),
+        "textio/input.cc": (["textio/stream.h", "textio/opening.h"],
+                            "[[gnu::noinline]] void\nNextByte() {\n"
+                            "  EnsureInput();\n}\n"),
+    }, False, ["a circle: textio/opening, textio/stream",
+               '  textio/opening.h:1: #include "textio/stream.h"',
+               '  textio/input.cc:2: #include "textio/opening.h"']),
+    ("a source that only calls a header's function is a unit of its own", {
+        "textio/stream.h": ([], "void NextByte();\n"),
+        "textio/opening.h": (["textio/stream.h"], "bool EnsureInput();\n"),
+        "textio/opening.cc": (["textio/opening.h"],
+                              "bool EnsureInput() { return true; }\n"),
+        "textio/reader.cc": (["textio/stream.h", "textio/opening.h"],
+                             "void Read() {\n  NextByte();\n"
+                             "  EnsureInput();\n}\n"),
+    }, True, []),
+    ("a backend's source is not in its interface's unit", {
+        "platform/io.h": ([], "void Write();\n"),
+        "platform/posix/handles.h": (["platform/io.h"], "int Handle();\n"),
+        "platform/posix/io.cc": (["platform/io.h", "platform/posix/handles.h"],
+                                 "void Write() { Handle(); }\n"),
+    }, True, []),
     ("a source including its own header is no circle", {
         "textio/text.h": [],
         "textio/text.cc": ["textio/text.h"],
@@ -71,14 +100,17 @@ CASES = [
 
 
 def make_tree(root, files):
-    for path, includes in files.items():
+    for path, contents in files.items():
+        includes, code = (contents if isinstance(contents, tuple)
+                          else (contents, "int x;\n"))
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w", encoding="utf-8") as source:
             for target in includes:
                 source.write(f'#include "{target}"\n')
-            # System includes and the code itself are not the check's.
-            source.write("#include <cstdint>\n\nint x;\n")
+            # System includes are not the check's.
+            source.write("#include <cstdint>\n\n// Not code: f() {\n")
+            source.write(code)
 
 
 class CheckLayersTest(unittest.TestCase):
