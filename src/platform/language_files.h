@@ -24,7 +24,6 @@ using PathChar = wchar_t;
 #else
 using PathChar = char;
 #endif
-using Path = std::basic_string<PathChar>;
 using PathView = std::basic_string_view<PathChar>;
 
 // The longest path of the program's file that the system hands out, in
@@ -35,12 +34,9 @@ inline constexpr size_t kLongestProgramPath = 32767;
 inline constexpr size_t kLongestProgramPath = 4095;
 #endif
 
-// The full path of the running program's file; empty when the system cannot
-// tell.
-Path ProgramPath();
-
-// The same, NUL-terminated, in static storage that the next call fills again
-// with the same path. It allocates nothing: the language file is looked up
+// The full path of the running program's file, NUL-terminated, in static
+// storage that the next call fills again with the same path; empty when the
+// system cannot tell. It allocates nothing: the language file is looked up
 // at every start.
 PathView ProgramPathInPlace();
 
@@ -49,13 +45,9 @@ PathView ProgramPathInPlace();
 // extension replaced. A dot in a folder name never counts. On POSIX, where a
 // program's file name has no extension, one is added (nejvetsi becomes
 // nejvetsi.CSY); on Windows such a name has no language file. Empty when
-// there is none. The path has room for any language suffix in place of
-// extension, so trying the next one allocates nothing.
-Path LanguageFilePath(const Path& program_path, std::string_view extension);
-
-// The same, NUL-terminated, in static storage that the next call overwrites;
-// empty also for an extension that is no language suffix. It allocates
-// nothing.
+// there is none, and for an extension that is no language suffix.
+// NUL-terminated, in static storage that the next call overwrites; it
+// allocates nothing.
 PathView LanguageFilePathInPlace(PathView program_path,
                                  std::string_view extension);
 
@@ -76,9 +68,6 @@ std::string LanguageAbbreviation();
 // file name out of the program's folder.
 // program_path is NUL-terminated.
 std::string LanguageSuffixSetting(const PathChar* program_path);
-inline std::string LanguageSuffixSetting(const Path& program_path) {
-  return LanguageSuffixSetting(program_path.c_str());
-}
 
 // A language resource file: a Windows resource DLL loaded as data, from which
 // only its string table is read. The same file serves both builds.
@@ -91,9 +80,6 @@ class LanguageFile {
   // the memory for its texts is not there.
   // path is NUL-terminated.
   static std::unique_ptr<LanguageFile> Load(const PathChar* path);
-  static std::unique_ptr<LanguageFile> Load(const Path& path) {
-    return Load(path.c_str());
-  }
 
   // The string with this id, in the file's own storage, which lasts as long
   // as the file. false when the file has none, which a string table cannot

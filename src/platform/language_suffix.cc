@@ -52,21 +52,6 @@ PathChar* WritePath(PathView program_path, size_t kept,
   return out;
 }
 
-}  // namespace
-
-Path LanguageFilePath(const Path& program_path, std::string_view extension) {
-  const size_t kept = KeptLength(program_path);
-  if (kept == kNone) return Path();
-  // Made in one allocation, with room for any language suffix in place of
-  // this extension.
-  Path path(kept + 1 + std::max(extension.size(), kLongestSuffix), PathChar());
-  path.resize(static_cast<size_t>(
-      WritePath(program_path, kept, extension, path.data()) - path.data()));
-  return path;
-}
-
-namespace {
-
 // Static, not on the stack: the paths are made at start-up, where the stack
 // may be as small as a few kilobytes. in_place_kept is how much of the
 // program's path the last one holds before its "."; kNone for none.

@@ -3,22 +3,21 @@
 #ifndef NEJVETSI_PROCESS_BEGUN_STEPS_H_
 #define NEJVETSI_PROCESS_BEGUN_STEPS_H_
 
-#include <cstddef>
+#include <span>
 
 namespace nejvetsi::process {
 
+// Either part may be missing (nullptr).
 struct StartStep {
   void (*start)();
   void (*finish)();
 };
 
-// The core and utilities steps and a program's own, up to this many in all.
-inline constexpr size_t kMaxStartSteps = 16;
-
-// Notes step as begun, then runs its start (when it has one): a step counts
-// as begun as soon as it starts, so one whose start fails is finished too.
-// At most kMaxStartSteps steps begin in a run.
-void BeginStep(const StartStep& step);
+// Begins the steps in order, running each start (when it has one). A step
+// counts as begun as soon as its start runs, so one whose start fails is
+// finished too. Shut-down finishes the begun steps from the same list, so it
+// must last until the process ends.
+void BeginSteps(std::span<const StartStep> steps);
 
 // Finishes every begun step not yet finished, in reverse order. A step counts
 // as finished as soon as its finish starts, so a finish step that ends the

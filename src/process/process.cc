@@ -9,9 +9,7 @@
 
 namespace nejvetsi::process {
 
-void RunProgram(void (*body)()) { RunProgram(body, ExtraStartSteps{}); }
-
-void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
+void RunProgram(std::span<const StartStep> steps, void (*body)()) {
   ConsoleFlag = 1;
   // First of all, so that a fault or a run-time error anywhere from here on
   // (a stack overflow in the very next call, say) ends as the moment says.
@@ -23,7 +21,7 @@ void RunProgram(void (*body)(), const ExtraStartSteps& extra_steps) {
     // Which standard handles the process got is noted before anything can
     // open a file in a closed one's place.
     platform::StartPlatform();
-    RunStartSteps(extra_steps);
+    RunStartSteps(steps);
     body();
   } catch (...) {
     escaped = std::current_exception();

@@ -1,6 +1,5 @@
-// The start and finish steps of the run-time support, in their fixed order:
-// the core step (memory, floating-point unit, console streams, code page),
-// then the utilities step (message texts, the exception machinery).
+// The start of a program's steps: the run-time's own (startup.h) and any its
+// units add, in their fixed order, and what happens when one fails.
 #ifndef NEJVETSI_PROCESS_PROCESS_STEPS_H_
 #define NEJVETSI_PROCESS_PROCESS_STEPS_H_
 
@@ -10,21 +9,10 @@
 
 namespace nejvetsi::process {
 
-// Steps a program adds to the run-time's own, as units of its own would: the
-// first group runs between the core and the utilities steps, the second after
-// the utilities step. The normal program adds none; test programs use them to
-// fail at chosen points. Together they are at most 14: a program that hands
-// over more ends at once, "Too many start steps" on the standard error and
-// exit code 1.
-struct ExtraStartSteps {
-  std::span<const StartStep> before_utilities;
-  std::span<const StartStep> after_utilities;
-};
-
-// Runs the start steps in order; each counts as begun as soon as it starts.
-// When one raises, every begun step (the failing one included) is finished
-// in reverse order and the exception goes on.
-void RunStartSteps(const ExtraStartSteps& extra);
+// Begins the steps in order (BeginSteps). When one raises, every begun step
+// (the failing one included) is finished in reverse order and the exception
+// goes on.
+void RunStartSteps(std::span<const StartStep> steps);
 
 }  // namespace nejvetsi::process
 

@@ -4,6 +4,7 @@
 // the placeholders that the program fills in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,7 +64,7 @@ TEST(ShippedLanguageFileTest, HoldsItsScriptsTexts) {
     const auto& texts = tables.begin()->second;
     const std::string file = shipped.file;
     const auto loaded =
-        platform::LanguageFile::Load(platform::Path(file.begin(), file.end()));
+        platform::LanguageFile::Load(std::filesystem::path(file).c_str());
     ASSERT_TRUE(loaded) << file << " does not load as a language file";
     for (uint32_t id = 0; id <= 0xFFFF; ++id) {
       std::u16string_view text = u"<none>";

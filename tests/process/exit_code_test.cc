@@ -74,12 +74,4 @@ TEST(ExitCodeTest, EveryRowOfTheTable) {
   }
 }
 
-// Handed more steps than its list holds, the run-time starts none of them.
-TEST(ExitCodeTest, TooManyStartStepsEndBeforeAnyStarts) {
-  const ChildResult result = RunChild("too_many_steps");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Too many start steps\r\n");
-}
-
 }  // namespace

@@ -1,15 +1,19 @@
 // A program on the run-time that ends in a chosen way: each scenario reaches a
 // row of the exit-code table that the dialogue itself cannot reach, by start
-// and finish steps of its own placed around the utilities step.
+// and finish steps of its own placed around the run-time's, as a program's
+// own units would place theirs.
 //
 //   process_child SCENARIO
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/console_io.h"
 #include "platform/process_entry.h"
 #include "process/process.h"
+#include "process/process_steps.h"
+#include "process/startup.h"
 #include "runtime/exception_classes.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
@@ -18,7 +22,9 @@
 
 namespace {
 
-using nejvetsi::process::ExtraStartSteps;
+using nejvetsi::process::kCoreStep;
+using nejvetsi::process::kRunTimeSteps;
+using nejvetsi::process::kUtilitiesStep;
 using nejvetsi::process::StartStep;
 namespace runtime = nejvetsi::runtime;
 namespace textio = nejvetsi::textio;
@@ -76,41 +82,52 @@ void FinishRaises() {
   Mark("finish-raises ");
   RaiseAnObject();
 }
+void Nothing() {}
+
+// Steps between the core and the utilities steps run while no hook is
+// installed yet, and finish after the hooks are gone.
+const StartStep kOutOfMemoryFirst[] = {
+    kCoreStep, {RaiseOutOfMemory, nullptr}, kUtilitiesStep};
+const StartStep kAccessViolationKindFirst[] = {
+    kCoreStep, {RaiseAccessViolationKind, nullptr}, kUtilitiesStep};
+const StartStep kIoCode2First[] = {
+    kCoreStep, {RaiseIoCode2, nullptr}, kUtilitiesStep};
+const StartStep kFaultFirst[] = {
+    kCoreStep, {ReadNull, nullptr}, kUtilitiesStep};
+const StartStep kRaiseFirst[] = {
+    kCoreStep, {RaiseAnObject, nullptr}, kUtilitiesStep};
+const StartStep kWaitingOutputFirst[] = {
+    kCoreStep, {WaitingOutputThenOutOfMemory, nullptr}, kUtilitiesStep};
+const StartStep kRangeErrorLast[] = {
+    kCoreStep, {nullptr, RaiseRangeError}, kUtilitiesStep};
+const StartStep kSecondStartFails[] = {
+    kCoreStep, {Start1, Finish1}, {Start2Fails, Finish2}, kUtilitiesStep};
+const StartStep kFinishRaises[] = {
+    kCoreStep, {Start1, Finish1}, {nullptr, FinishRaises}, kUtilitiesStep};
+// After the utilities step: its finish removes the hooks before the failure
+// goes on to the top-level handler.
+const StartStep kRaiseAfterUtilities[] = {
+    kCoreStep, kUtilitiesStep, {RaiseAnObject, nullptr}};
 
 struct Scenario {
   const char* name;
   void (*body)();
-  StartStep before_utilities[2];
-  StartStep after_utilities[1];
+  std::span<const StartStep> steps;
 };
 
-void Nothing() {}
-
 const Scenario kScenarios[] = {
-    {"normal", Greet, {}, {}},
-    {"escaped", RaiseAnObject, {}, {}},
-    {"run_error_before_utilities", Nothing, {{RaiseOutOfMemory, nullptr}}, {}},
-    {"run_error_216", Nothing, {{RaiseAccessViolationKind, nullptr}}, {}},
-    {"io_run_error_code_2", Nothing, {{RaiseIoCode2, nullptr}}, {}},
-    {"fault_before_utilities", Nothing, {{ReadNull, nullptr}}, {}},
-    {"raise_before_utilities", Nothing, {{RaiseAnObject, nullptr}}, {}},
-    {"waiting_output_first",
-     Nothing,
-     {{WaitingOutputThenOutOfMemory, nullptr}},
-     {}},
-    {"run_error_after_utilities_finish",
-     Greet,
-     {{nullptr, RaiseRangeError}},
-     {}},
-    {"start_step_fails",
-     Greet,
-     {{Start1, Finish1}, {Start2Fails, Finish2}},
-     {}},
-    {"finish_step_raises",
-     Greet,
-     {{Start1, Finish1}, {nullptr, FinishRaises}},
-     {}},
-    {"escaped_from_late_step", Nothing, {}, {{RaiseAnObject, nullptr}}},
+    {"normal", Greet, kRunTimeSteps},
+    {"escaped", RaiseAnObject, kRunTimeSteps},
+    {"run_error_before_utilities", Nothing, kOutOfMemoryFirst},
+    {"run_error_216", Nothing, kAccessViolationKindFirst},
+    {"io_run_error_code_2", Nothing, kIoCode2First},
+    {"fault_before_utilities", Nothing, kFaultFirst},
+    {"raise_before_utilities", Nothing, kRaiseFirst},
+    {"waiting_output_first", Nothing, kWaitingOutputFirst},
+    {"run_error_after_utilities_finish", Greet, kRangeErrorLast},
+    {"start_step_fails", Greet, kSecondStartFails},
+    {"finish_step_raises", Greet, kFinishRaises},
+    {"escaped_from_late_step", Nothing, kRaiseAfterUtilities},
 };
 
 }  // namespace
@@ -118,25 +135,10 @@ const Scenario kScenarios[] = {
 int main(int argc, char** argv) {
   platform::StartPlatform();
   if (argc != 2) return 100;
-  if (std::strcmp(argv[1], "too_many_steps") == 0) {
-    // One more than the run-time takes besides its own two.
-    StartStep steps[15];
-    for (StartStep& step : steps) step = {Start1, Finish1};
-    nejvetsi::process::RunProgram(Greet, ExtraStartSteps{steps, {}});
-  }
   for (const Scenario& scenario : kScenarios) {
-    if (std::strcmp(scenario.name, argv[1]) != 0) continue;
-    size_t before = 0;
-    while (before < 2 &&
-           (scenario.before_utilities[before].start != nullptr ||
-            scenario.before_utilities[before].finish != nullptr)) {
-      ++before;
+    if (std::strcmp(scenario.name, argv[1]) == 0) {
+      nejvetsi::process::RunProgram(scenario.steps, scenario.body);
     }
-    const bool after = scenario.after_utilities[0].start != nullptr;
-    nejvetsi::process::RunProgram(
-        scenario.body,
-        ExtraStartSteps{{scenario.before_utilities, before},
-                        {scenario.after_utilities, after ? 1u : 0u}});
   }
   return 101;
 }

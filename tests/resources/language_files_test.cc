@@ -154,7 +154,7 @@ class LanguageSuffixSettingTest : public ::testing::Test {
   }
   std::string SettingWith(std::string_view contents) {
     folder_.Write("config/nejvetsi/locale", contents);
-    return LanguageSuffixSetting(Path("/opt/app/nejvetsi.bin"));
+    return LanguageSuffixSetting("/opt/app/nejvetsi.bin");
   }
 
   TempFolder folder_;
@@ -188,17 +188,17 @@ TEST_F(LanguageSuffixSettingTest, ReadsTheFirstLineWhenItIsASuffix) {
 TEST_F(LanguageSuffixSettingTest, FindsTheUsersFolderByTheXdgRule) {
   folder_.Write("home/.config/nejvetsi/locale", "HOM\n");
   folder_.Write("config/nejvetsi/locale", "XDG\n");
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "XDG");
+  EXPECT_EQ(LanguageSuffixSetting(""), "XDG");
   // XDG_CONFIG_HOME takes ~/.config's place wholly, when it is set and
   // absolute.
   std::filesystem::remove(folder_.path() / "config/nejvetsi/locale");
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  EXPECT_EQ(LanguageSuffixSetting(""), "");
   environment_.Set("XDG_CONFIG_HOME", "config");
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "HOM");
+  EXPECT_EQ(LanguageSuffixSetting(""), "HOM");
   environment_.Set("XDG_CONFIG_HOME", nullptr);
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "HOM");
+  EXPECT_EQ(LanguageSuffixSetting(""), "HOM");
   environment_.Set("HOME", nullptr);
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  EXPECT_EQ(LanguageSuffixSetting(""), "");
 }
 
 // The setting's path is put together in a small buffer when it fits: paths
@@ -219,19 +219,19 @@ TEST_F(LanguageSuffixSettingTest, FindsTheFileWhateverTheFoldersLength) {
     std::ofstream(config + "/nejvetsi/locale") << "LNG\n";
     environment_.Set("XDG_CONFIG_HOME", config.c_str());
     ASSERT_EQ(config.size() + kFile.size(), total);
-    EXPECT_EQ(LanguageSuffixSetting(Path()), "LNG") << total;
+    EXPECT_EQ(LanguageSuffixSetting(""), "LNG") << total;
   }
 }
 
 TEST_F(LanguageSuffixSettingTest, IgnoresWhatIsNoRegularFile) {
   std::filesystem::create_directories(folder_.path() /
                                       "config/nejvetsi/locale");
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  EXPECT_EQ(LanguageSuffixSetting(""), "");
   std::filesystem::remove(folder_.path() / "config/nejvetsi/locale");
   // A FIFO with no writer would block a plain open for ever.
   ASSERT_EQ(mkfifo((folder_.path() / "config/nejvetsi/locale").c_str(), 0600),
             0);
-  EXPECT_EQ(LanguageSuffixSetting(Path()), "");
+  EXPECT_EQ(LanguageSuffixSetting(""), "");
 }
 
 std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
@@ -244,7 +244,7 @@ TEST(LanguageFileTest, LoadsAResourceFileAndFindsItsStrings) {
   TempFolder folder;
   auto image = test_support::BuildPeImage({{65527, u"Neplatný číselný vstup"}});
   std::string path = folder.Write("app.CSY", image.Contents());
-  auto file = LanguageFile::Load(path);
+  auto file = LanguageFile::Load(path.c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(Find(*file, 65527), u"Neplatný číselný vstup");
   EXPECT_EQ(Find(*file, 65526), std::nullopt);
@@ -255,15 +255,17 @@ TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
   TempFolder folder;
   auto image = test_support::BuildPeImage({{65527, u"vstup"}});
   const std::string whole(image.Contents());
-  EXPECT_FALSE(LanguageFile::Load(folder.Write("empty", "")));
-  EXPECT_FALSE(LanguageFile::Load(folder.Write("text", "65527 Vstup\n")));
-  EXPECT_FALSE(LanguageFile::Load(folder.Write("cut", whole.substr(0, 300))));
-  EXPECT_FALSE(LanguageFile::Load((folder.path() / "missing").string()));
-  EXPECT_FALSE(LanguageFile::Load(folder.path().string()));  // a folder
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("empty", "").c_str()));
+  EXPECT_FALSE(
+      LanguageFile::Load(folder.Write("text", "65527 Vstup\n").c_str()));
+  EXPECT_FALSE(
+      LanguageFile::Load(folder.Write("cut", whole.substr(0, 300)).c_str()));
+  EXPECT_FALSE(LanguageFile::Load((folder.path() / "missing").c_str()));
+  EXPECT_FALSE(LanguageFile::Load(folder.path().c_str()));  // a folder
   EXPECT_FALSE(LanguageFile::Load("/dev/zero"));
   std::string fifo = (folder.path() / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(LanguageFile::Load(fifo));
+  EXPECT_FALSE(LanguageFile::Load(fifo.c_str()));
 }
 
 // Only the parts a look-up needs are read, so a file's size does not matter:
@@ -280,10 +282,10 @@ TEST(LanguageFileTest, ReadsOnlyThePartsItNeedsWhateverTheSize) {
       GTEST_SKIP() << "no 4 GB file here: " << std::strerror(errno);
     }
   }
-  auto file = LanguageFile::Load(large);
+  auto file = LanguageFile::Load(large.c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(Find(*file, 65527), u"vstup");
-  EXPECT_FALSE(LanguageFile::Load(junk));
+  EXPECT_FALSE(LanguageFile::Load(junk.c_str()));
 }
 
 TEST(LanguageFileTest, KeepsNoFileOpen) {
@@ -295,9 +297,9 @@ TEST(LanguageFileTest, KeepsNoFileOpen) {
                          std::filesystem::directory_iterator());
   };
   auto before = count_open();
-  auto file = LanguageFile::Load(path);
+  auto file = LanguageFile::Load(path.c_str());
   ASSERT_TRUE(file);
-  EXPECT_FALSE(LanguageFile::Load(folder.Write("bad", "bad")));
+  EXPECT_FALSE(LanguageFile::Load(folder.Write("bad", "bad").c_str()));
   EXPECT_EQ(count_open(), before);
 }
 
@@ -320,8 +322,7 @@ TEST(LanguageFilePathTest, AddsOrReplacesTheExtension) {
       {"", ""},
   };
   for (const auto& [program, file] : cases) {
-    EXPECT_EQ(LanguageFilePath(program, "CSY"), file) << program;
-    // The start-up's form, in static storage, ends in a zero for the open.
+    // In static storage, ending in a zero for the open.
     const PathView in_place = LanguageFilePathInPlace(program, "CSY");
     EXPECT_EQ(in_place, file) << program;
     if (!in_place.empty()) {
@@ -352,7 +353,7 @@ TEST(ProgramPathTest, IsThisProgramsFile) {
   if (test_support::UnderEmulator()) {
     GTEST_SKIP() << "under an emulator /proc/self/exe is the emulator";
   }
-  Path path = ProgramPath();
+  const std::string path(ProgramPathInPlace());
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
   EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe"));

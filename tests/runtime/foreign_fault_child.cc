@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "process/process.h"
+#include "process/startup.h"
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
@@ -56,5 +57,5 @@ int main(int argc, char** argv) {
     if (std::strcmp(c.name, argv[1]) == 0) chosen_fault = c.fault;
   }
   if (chosen_fault == nullptr) return 101;
-  nejvetsi::process::RunProgram(Dialogue);
+  nejvetsi::process::RunProgram(nejvetsi::process::kRunTimeSteps, Dialogue);
 }

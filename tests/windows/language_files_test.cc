@@ -18,7 +18,9 @@
 namespace nejvetsi::platform {
 namespace {
 
-Path Widen(const std::string& text) { return Path(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
 
 std::string ResourceDll(const std::string& name) {
   return std::string(NEJVETSI_TEST_RESOURCE_DIR) + "\\" + name + ".dll";
@@ -31,7 +33,7 @@ std::optional<std::u16string> Find(const LanguageFile& file, uint16_t id) {
 }
 
 TEST(LanguageFileTest, LoadsAResourceDllAndFindsItsStrings) {
-  const auto file = LanguageFile::Load(Widen(ResourceDll("czech")));
+  const auto file = LanguageFile::Load(Widen(ResourceDll("czech")).c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(Find(*file, 65527), u"Neplatný číselný vstup");
   EXPECT_EQ(Find(*file, 65510), u"Výjimka %s v modulu %s na %p.\r\n%s%s\r\n");
@@ -47,18 +49,18 @@ TEST(LanguageFileTest, DoesNotLoadWhatIsNoResourceFile) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path text = folder / "app.ENU";
   std::ofstream(text, std::ios::binary) << "65527 Vstup\n";
-  EXPECT_FALSE(LanguageFile::Load(text.wstring()));
-  EXPECT_FALSE(LanguageFile::Load((folder / "missing.ENU").wstring()));
-  EXPECT_FALSE(LanguageFile::Load(folder.wstring()));
-  EXPECT_FALSE(LanguageFile::Load(Path()));
+  EXPECT_FALSE(LanguageFile::Load(text.c_str()));
+  EXPECT_FALSE(LanguageFile::Load((folder / "missing.ENU").c_str()));
+  EXPECT_FALSE(LanguageFile::Load(folder.c_str()));
+  EXPECT_FALSE(LanguageFile::Load(L""));
   std::filesystem::remove_all(folder);
 }
 
 TEST(ProgramPathTest, IsThisProgramsFullPath) {
-  const Path path = ProgramPath();
+  const std::wstring path(ProgramPathInPlace());
   ASSERT_GT(path.size(), 3u);
   EXPECT_EQ(path.substr(1, 2), L":\\") << "a full path with its drive";
-  const Path name = L"\\win32_language_files_test.exe";
+  const std::wstring name = L"\\win32_language_files_test.exe";
   ASSERT_GE(path.size(), name.size());
   EXPECT_EQ(path.substr(path.size() - name.size()), name);
 }
@@ -75,7 +77,7 @@ TEST(LanguageFilePathTest, ReplacesTheProgramsExtension) {
       {L"", L""},
   };
   for (const auto& [program, file] : cases) {
-    EXPECT_EQ(LanguageFilePath(program, "CSY"), file);
+    EXPECT_EQ(LanguageFilePathInPlace(program, "CSY"), file);
   }
 }
 
@@ -112,7 +114,9 @@ class LanguageSuffixSettingTest : public ::testing::Test {
           " /f");
     }
   }
-  std::string Setting() { return LanguageSuffixSetting(Widen(program_)); }
+  std::string Setting() {
+    return LanguageSuffixSetting(Widen(program_).c_str());
+  }
 };
 
 TEST_F(LanguageSuffixSettingTest, UserSettingThenMachineSetting) {
@@ -124,7 +128,8 @@ TEST_F(LanguageSuffixSettingTest, UserSettingThenMachineSetting) {
   // An unusable user setting counts as none.
   Set("HKCU", "REG_SZ", "ABCDE");
   EXPECT_EQ(Setting(), "SKY");
-  EXPECT_EQ(LanguageSuffixSetting(Widen("C:\\nejvetsi-test\\other.exe")), "");
+  EXPECT_EQ(
+      LanguageSuffixSetting(Widen("C:\\nejvetsi-test\\other.exe").c_str()), "");
 }
 
 TEST_F(LanguageSuffixSettingTest, AcceptsOnlyOneToFourLettersOrDigits) {

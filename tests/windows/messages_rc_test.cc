@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,7 @@ struct MessageText {
 TEST(MessagesRcTest, EveryTextComesBackAsWritten) {
   const std::string path = NEJVETSI_SAMPLE_MESSAGES_DLL;
   const auto file = nejvetsi::platform::LanguageFile::Load(
-      nejvetsi::platform::Path(path.begin(), path.end()));
+      std::filesystem::path(path).c_str());
   ASSERT_TRUE(file) << path;
   for (const MessageText& entry : kMessageTexts) {
     std::u16string_view text;

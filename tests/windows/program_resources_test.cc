@@ -2,6 +2,7 @@
 // string resources, read back the way a language file is read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace {
 TEST(ProgramResourcesTest, StringTableIsTheRuntimesOwnTable) {
   const std::string path = NEJVETSI_PROGRAM_FILE;
   const auto program =
-      platform::LanguageFile::Load(platform::Path(path.begin(), path.end()));
+      platform::LanguageFile::Load(std::filesystem::path(path).c_str());
   ASSERT_TRUE(program) << path;
   int texts = 0;
   for (uint32_t id = 0; id <= 0xFFFF; ++id) {

@@ -113,8 +113,6 @@ class PeLanguageFile final : public LanguageFile {
 
 }  // namespace
 
-Path ProgramPath() { return Path(ProgramPathInPlace()); }
-
 PathView ProgramPathInPlace() {
   static_assert(PATH_MAX - 1 <= kLongestProgramPath);
   return posix::ProgramFile();

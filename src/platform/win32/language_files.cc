@@ -26,9 +26,8 @@ std::string ReadSuffix(HKEY root, const wchar_t* program_path) {
   wchar_t value[6] = {};
   DWORD type = 0;
   DWORD size = sizeof value;
-  const LSTATUS status =
-      ::RegQueryValueExW(key, program_path, nullptr, &type,
-                         reinterpret_cast<BYTE*>(value), &size);
+  const LSTATUS status = ::RegQueryValueExW(
+      key, program_path, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   ::RegCloseKey(key);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return "";
@@ -66,8 +65,6 @@ class Win32LanguageFile final : public LanguageFile {
 };
 
 }  // namespace
-
-Path ProgramPath() { return Path(ProgramPathInPlace()); }
 
 PathView ProgramPathInPlace() {
   static_assert(win32::kMaxPathLength - 1 <= kLongestProgramPath);
