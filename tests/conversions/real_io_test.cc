@@ -116,6 +116,9 @@ TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
   } const cases[] = {
       {1, 3, "1.000"},
       {-7, 3, "1.000"},
+      // The exact fit, and one space: an off-by-one in the padding shows.
+      {5, 3, "1.000"},
+      {6, 3, " 1.000"},
       {8, 3, "   1.000"},
       {40, -1, std::string(14, ' ') + " 1.00000000000000000E+0000"},
       {255, 3, std::string(250, ' ') + "1.000"},

@@ -196,6 +196,9 @@ TEST(PeStringTableTest, PassesOverHostileFiles) {
        [](PeImage& f) { f.Put16(f.block_data[0], 0xFFFF); }},
       {"block cut inside a string",
        [](PeImage& f) { f.Put32(f.data_entries[0] + 4, 5); }},
+      // Id 0's empty string, then "one" without its last unit.
+      {"block cut one unit inside its last string",
+       [](PeImage& f) { f.Put32(f.data_entries[0] + 4, 2 + 2 + 3 * 2 - 2); }},
   };
   const PeImage good = BuildPeImage({{1, u"one"}, {20, u"twenty"}});
   ASSERT_TRUE(PeStringTable::Parse(good.bytes));
