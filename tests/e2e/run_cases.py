@@ -23,7 +23,11 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
 from wine_rerun import run_until_wine_lives  # noqa: E402
 
-TIMEOUT_SECONDS = 60
+# A case takes well under a second (half a second under qemu or wine), so a
+# program that does not end in these many seconds hangs; a slow host's
+# emulator gets three times as long.
+NATIVE_TIMEOUT_SECONDS = 10
+EMULATED_TIMEOUT_SECONDS = 3 * NATIVE_TIMEOUT_SECONDS
 # What "{prompt}" in an expected standard output stands for.
 PROMPT = "Zadej 2 cisla: "
 
@@ -32,9 +36,10 @@ def as_bytes(text):
     return text.encode("latin-1")
 
 
-def launch(command, case, work):
+def launch(command, case, work, timeout):
     """Runs one case; returns (stdout bytes, stderr bytes, exit code), the
-    exit code None when the program did not end in time (it is killed)."""
+    exit code None when the program did not end within timeout seconds (it is
+    killed)."""
     stdin_data = as_bytes(case["stdin"])
     stdin_kind = case["stdin_kind"]
     stdout_kind = case["stdout_kind"]
@@ -84,7 +89,7 @@ def launch(command, case, work):
     try:
         stdout, stderr = process.communicate(
             input=stdin_data if stdin_kind == "pipe" else None,
-            timeout=TIMEOUT_SECONDS)
+            timeout=timeout)
         code = process.returncode
     except subprocess.TimeoutExpired:
         process.kill()
@@ -96,20 +101,20 @@ def launch(command, case, work):
     return stdout or b"", stderr, code
 
 
-def run(command, case, wine):
+def run(command, case, wine, timeout):
     def run_once():
         with tempfile.TemporaryDirectory() as work:
-            return launch(command, case, work)
+            return launch(command, case, work, timeout)
     if not wine:
         return run_once()
     return run_until_wine_lives(run_once, lambda result: result[2])
 
 
-def check(case, result, module, digits):
+def check(case, result, module, digits, timeout):
     stdout, stderr, code = result
     problems = []
     if code is None:
-        return [f"no end within {TIMEOUT_SECONDS} s: killed"]
+        return [f"no end within {timeout} s: killed"]
     want_out = as_bytes(case["stdout"].replace("{prompt}", PROMPT))
     if stdout != want_out:
         problems.append(f"stdout {stdout!r}, want {want_out!r}")
@@ -164,6 +169,8 @@ def main():
         command = [args.wine, args.program]
     else:
         command = emulator_words() + [args.program]
+    timeout = (EMULATED_TIMEOUT_SECONDS if len(command) > 1
+               else NATIVE_TIMEOUT_SECONDS)
     module = os.path.basename(args.program)
     digits = address_digits(args.program, args.platform)
 
@@ -173,7 +180,8 @@ def main():
             print(f"SKIP {case['name']}: {case.get('why_not', 'not here')}")
             skipped += 1
             continue
-        problems = check(case, run(command, case, args.wine), module, digits)
+        problems = check(case, run(command, case, args.wine, timeout), module,
+                         digits, timeout)
         if problems:
             failed += 1
             print(f"FAIL {case['name']}")
