@@ -117,7 +117,9 @@ class TextSource {
 // The one way bytes enter an output buffer. Opens the stream on the first
 // write; each buffer filled, exactly too, goes to the system at once, not
 // with the next write. False when the stream could not be opened, or a
-// write failed and the rest of the source was dropped.
+// write failed and the rest of the source was dropped. Inlined into both of
+// its callers, so that the usual write, a few bytes that fit, makes no call
+// of its own (left to itself the compiler has PutBytes call it).
 template <typename Source>
 [[gnu::always_inline]] inline bool Append(TextStream& stream, Source& source) {
   if (stream.mode != StreamMode::kOutput && !EnsureOutput(stream)) {
@@ -133,11 +135,7 @@ template <typename Source>
 
 }  // namespace
 
-// Out of line: inlined into EndLine and PadSpaces it would make each save
-// the registers of its loop, which the usual write, a few bytes that fit,
-// does not need.
-[[gnu::noinline]] bool PutBytes(TextStream& stream, const uint8_t* bytes,
-                                size_t count) {
+bool PutBytes(TextStream& stream, const uint8_t* bytes, size_t count) {
   ByteSource source{bytes, count};
   return Append(stream, source);
 }

@@ -1,7 +1,7 @@
 // Output on a text stream: UTF-16 text as bytes of TextCodePage, line ends,
 // and the hand-over of the buffer at the end of a statement. Every byte
-// enters the buffer through PutBytes. The write operations return the stream
-// they were given.
+// enters the buffer by one path, PutBytes', text converted on the way. The
+// write operations return the stream they were given.
 #ifndef NEJVETSI_TEXTIO_TEXT_OUTPUT_H_
 #define NEJVETSI_TEXTIO_TEXT_OUTPUT_H_
 
