@@ -1,8 +1,6 @@
 // The program's allocation: every failed allocation is run-time error 1
 // (EOutOfMemory, raised as the object made in advance) instead of
 // std::bad_alloc. The nothrow forms answer nullptr, as they promise.
-#include "runtime/memory.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +13,9 @@ namespace nejvetsi::runtime {
 
 namespace {
 
-constinit thread_local uint64_t allocation_count = 0;
-
 // One attempt after another while a new-handler makes room.
 void* TryAllocate(std::size_t size) {
   if (size == 0) size = 1;
-  ++allocation_count;
   for (;;) {
     void* block = std::malloc(size);
     if (block != nullptr) return block;
@@ -56,8 +51,6 @@ void* OrOutOfMemory(void* block, uintptr_t address) {
 }
 
 }  // namespace
-
-uint64_t AllocationCount() { return allocation_count; }
 
 }  // namespace nejvetsi::runtime
 

@@ -15,8 +15,8 @@
 #include "runtime/exception_classes.h"
 #include "runtime/fpu.h"
 #include "runtime/io_status.h"
-#include "runtime/memory.h"
 #include "runtime/run_errors.h"
+#include "support/allocation_count.h"
 #include "support/fake_console_fixture.h"
 #include "support/system_exception_code.h"
 
@@ -74,9 +74,9 @@ TEST_F(DialogueTest,
     StartAfresh();
     console_.SetAllFileTypes(type);
     console_.QueueInput("3 4.5\r\n\r\n");
-    const uint64_t allocations = runtime::AllocationCount();
+    const uint64_t allocations = test_support::AllocationCount();
     RunDialogue();
-    EXPECT_EQ(runtime::AllocationCount(), allocations);
+    EXPECT_EQ(test_support::AllocationCount(), allocations);
     EXPECT_EQ(console_.CountOf(CallKind::kWriteFile), 0u);
 
     process::FinishCoreStep();

@@ -13,9 +13,9 @@
 
 #include "runtime/exception_classes.h"
 #include "runtime/exception_report_text.h"
-#include "runtime/memory.h"
 #include "runtime/message_texts.h"
 #include "runtime/text_format.h"
+#include "support/allocation_count.h"
 #include "support/exception_text.h"
 
 namespace nejvetsi::runtime {
@@ -112,9 +112,9 @@ TEST(ExceptionReportTest, FormattingAllocatesNothing) {
   ExceptionReportText report;
   // The first text read looks for a language file, as start-up does.
   FormatExceptionReport(object, SomeCodeAddress(), &report);
-  const uint64_t allocations = AllocationCount();
+  const uint64_t allocations = test_support::AllocationCount();
   FormatExceptionReport(object, SomeCodeAddress(), &report);
-  EXPECT_EQ(AllocationCount(), allocations);
+  EXPECT_EQ(test_support::AllocationCount(), allocations);
   EXPECT_GT(report.length, 0u);
 }
 

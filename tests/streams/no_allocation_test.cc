@@ -6,7 +6,7 @@
 
 #include "platform/console_io.h"
 #include "runtime/io_status.h"
-#include "runtime/memory.h"
+#include "support/allocation_count.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 #include "textio/text_stream.h"
@@ -46,25 +46,28 @@ TEST(NoAllocationTest, ByteOperationsAndTextWritesAllocateNothing) {
   QuietConsole console;
   platform::SetConsoleForTesting(&console);
   MarkConsoleStreamsClosed();
+  const auto round = [] {
+    SkipBlanks(ConsoleIn);
+    NextByte(ConsoleIn);
+    UnreadByte(ConsoleIn);
+    SkipLine(ConsoleIn);
+    WriteText(ConsoleOut, u"Nejvetsi z cisel \u010D\u20AC\U0001F600 ");
+    WriteChar(ConsoleOut, u'x');
+    PadSpaces(ConsoleOut, 150);
+    EndLine(ConsoleOut);
+    WriteText(ConsoleErr, std::u16string_view(u"long text ", 10));
+    ForceFlush(ConsoleErr);
+    CloseText(ConsoleOut);
+  };
   for (const uint32_t code_page : {65001u, 20127u, 1250u}) {
     TextCodePage = code_page;
-    // The first conversion into a code page may set up what it needs once.
-    WriteText(ConsoleOut, u"\u010D");
-    const uint64_t before = runtime::AllocationCount();
-    for (int round = 0; round < 50; ++round) {
-      SkipBlanks(ConsoleIn);
-      NextByte(ConsoleIn);
-      UnreadByte(ConsoleIn);
-      SkipLine(ConsoleIn);
-      WriteText(ConsoleOut, u"Nejvetsi z cisel \u010D\u20AC\U0001F600 ");
-      WriteChar(ConsoleOut, u'x');
-      PadSpaces(ConsoleOut, 150);
-      EndLine(ConsoleOut);
-      WriteText(ConsoleErr, std::u16string_view(u"long text ", 10));
-      ForceFlush(ConsoleErr);
-      CloseText(ConsoleOut);
-    }
-    EXPECT_EQ(runtime::AllocationCount(), before) << code_page;
+    // The first round may set up what it needs once: a code page's
+    // conversion, and where thread-local storage is emulated (mingw-w64),
+    // each thread-local variable's block at its first use.
+    round();
+    const uint64_t before = test_support::AllocationCount();
+    for (int i = 0; i < 50; ++i) round();
+    EXPECT_EQ(test_support::AllocationCount(), before) << code_page;
   }
   EXPECT_EQ(runtime::IoStatus, 0);
   MarkConsoleStreamsClosed();
