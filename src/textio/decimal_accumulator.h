@@ -178,17 +178,15 @@ class DecimalAccumulator {
     Round(acc, exponent, sum, rest);
   }
 
-  // (significand + rest / 2^64) at exponent, rounded into acc.
+  // (significand + rest / 2^64) at exponent, rounded into acc as PackInRange
+  // rounds, its precision condition kept for later.
   static void Round(Rounded& acc, uint32_t exponent, uint64_t significand,
                     uint64_t rest) {
-    uint64_t rounded = significand + RoundingIncrement(significand, rest);
-    if (rounded == 0) [[unlikely]] {
-      rounded = kHalf;
-      ++exponent;
-    }
+    const RoundedSignificand rounded =
+        RoundNormalised(exponent, significand, rest, 0);
     acc.inexact |= rest;
-    acc.significand = rounded;
-    acc.exponent = exponent;
+    acc.significand = rounded.significand;
+    acc.exponent = rounded.exponent;
   }
 
   // The precision condition of the steps since the last report. Reported

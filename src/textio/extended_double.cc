@@ -15,9 +15,9 @@ using internal::Kind;
 using internal::kQuietBit;
 using internal::Normalise;
 using internal::ReportConditions;
+using internal::ReportPrecision;
 using internal::RoundBelowNormal;
-using internal::RoundsUp;
-using internal::ShiftRightSticky;
+using internal::RoundKeptBits;
 using internal::SignedInfinity;
 using internal::SignedZero;
 
@@ -36,28 +36,46 @@ constexpr int32_t kDoubleBias = 1023;
   return sign | RoundBelowNormal(exponent, significand, 0, 11);
 }
 
+// A normalised significand rounded to the 53 bits of a double, in the
+// double's fields with the biased exponent exponent_below + 1: the top of the
+// 53 bits, added into the exponent field, makes the one more. So the fields
+// take a carry out of the 53 bits by themselves: a significand that rounds up
+// to 2^53 gives 2^52 in the next binade, and one out of the largest binade
+// gives the infinity's bits.
+uint64_t RoundedDoubleBits(int32_t exponent_below, uint64_t significand) {
+  return (static_cast<uint64_t>(exponent_below) << 52) +
+         RoundKeptBits(significand, 0, 11);
+}
+
+// The top binade of the double and beyond, where rounding may overflow. Out of
+// line for the same reason as NarrowBelowNormal.
+[[gnu::noinline]] uint64_t NarrowAtTheTop(uint64_t sign, int32_t exponent,
+                                          uint64_t significand) {
+  const uint64_t bits = exponent == 0x7FE
+                            ? RoundedDoubleBits(exponent - 1, significand)
+                            : kDoubleInfinity;
+  if (bits >= kDoubleInfinity) {
+    // Overflow is never exact. Masked, rounding to nearest gives infinity.
+    ReportConditions(runtime::kOverflow | runtime::kPrecision);
+    return sign | kDoubleInfinity;
+  }
+  if ((significand & 0x7FF) != 0) ReportPrecision();
+  return sign | bits;
+}
+
 uint64_t NarrowFinite(Finite f) {
   const uint64_t sign = f.negative ? kDoubleSign : 0;
   // The double's biased exponent for the same value, before rounding.
   const int32_t exponent = f.exponent - kBias + kDoubleBias;
-  if (exponent >= 0x7FF) {
-    ReportConditions(runtime::kOverflow | runtime::kPrecision);
-    return sign | kDoubleInfinity;
-  }
-  if (exponent >= 1) {
-    uint64_t kept = f.significand;
-    uint64_t rest = 0;
-    ShiftRightSticky(&kept, &rest, 11);
-    const uint64_t bits = (static_cast<uint64_t>(exponent - 1) << 52) + kept +
-                          (RoundsUp(kept, rest) ? 1 : 0);
-    if (bits >= kDoubleInfinity) {
-      ReportConditions(runtime::kOverflow | runtime::kPrecision);
-      return sign | kDoubleInfinity;
-    }
-    ReportConditions(rest != 0 ? runtime::kPrecision : 0);
+  // Below the top binade rounding cannot leave the normal range, so that the
+  // increment needs no test.
+  if (static_cast<uint32_t>(exponent - 1) < 0x7FD) [[likely]] {
+    const uint64_t bits = RoundedDoubleBits(exponent - 1, f.significand);
+    if ((f.significand & 0x7FF) != 0) ReportPrecision();
     return sign | bits;
   }
-  return NarrowBelowNormal(sign, exponent, f.significand);
+  if (exponent < 1) return NarrowBelowNormal(sign, exponent, f.significand);
+  return NarrowAtTheTop(sign, exponent, f.significand);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ using internal::kHalf;
 using internal::Kind;
 using internal::Quieted;
 using internal::ReportConditions;
+using internal::ReportPrecision;
+using internal::RoundedSignificand;
+using internal::RoundKeptBits;
+using internal::RoundNormalised;
 using internal::SignedZero;
 
 }  // namespace
@@ -41,33 +45,28 @@ Extended RoundToInteger(Extended a) {
   // From 2^63 on every value is an integer.
   if (exponent >= kBias + 63) return a;
   if (exponent < kBias - 1) {
-    ReportConditions(runtime::kPrecision);
+    ReportPrecision();
     return SignedZero(a.negative());
   }
-  const uint32_t fraction_bits = static_cast<uint32_t>(kBias + 63 - exponent);
   const uint64_t significand = a.significand();
-  if (fraction_bits == 64) {
-    // In [0.5, 1): one half itself is a tie and goes to the even zero.
-    ReportConditions(runtime::kPrecision);
-    return significand > kHalf
+  if (exponent == kBias - 1) {
+    // In [0.5, 1) the integer part keeps no bit: its kept bits are 0, the
+    // whole significand lies below its last place, and one half itself is a
+    // tie that goes to the even zero.
+    ReportPrecision();
+    return RoundKeptBits(0, significand, 0) != 0
                ? Extended::FromFields(a.negative(), kBias, kHalf)
                : SignedZero(a.negative());
   }
-  const uint64_t unit = uint64_t{1} << fraction_bits;
-  const uint64_t fraction = significand & (unit - 1);
-  if (fraction == 0) return a;
-  // The fraction compared with one half, ties to an even integer part.
-  const uint64_t half = unit >> 1;
-  const bool up = fraction > half - ((significand >> fraction_bits) & 1);
-  uint64_t integer = (significand & ~(unit - 1)) + (up ? unit : 0);
-  int32_t result_exponent = exponent;
-  if (integer == 0) {
-    integer = kHalf;
-    ++result_exponent;
-  }
-  ReportConditions(runtime::kPrecision);
+  // The integer part is the top 64 - fraction_bits bits, 1 to 63 of them.
+  const uint32_t fraction_bits = static_cast<uint32_t>(kBias + 63 - exponent);
+  if ((significand << (64 - fraction_bits)) == 0) return a;
+  const RoundedSignificand rounded = RoundNormalised(
+      static_cast<uint32_t>(exponent), significand, 0, fraction_bits);
+  ReportPrecision();
   return Extended::FromFields(a.negative(),
-                              static_cast<uint16_t>(result_exponent), integer);
+                              static_cast<uint16_t>(rounded.exponent),
+                              rounded.significand);
 }
 
 }  // namespace nejvetsi::textio

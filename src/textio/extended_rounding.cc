@@ -5,6 +5,29 @@
 namespace nejvetsi::textio::internal {
 namespace {
 
+// Shifts (significand:rest) right by count bits; every bit shifted out of rest
+// is kept as a sticky bit in its lowest place, which is all that rounding
+// needs of them.
+void ShiftRightSticky(uint64_t* significand, uint64_t* rest, uint32_t count) {
+  if (count == 0) return;
+  const uint64_t s = *significand;
+  const uint64_t r = *rest;
+  if (count < 64) {
+    *rest =
+        (s << (64 - count)) | (r >> count) | ((r << (64 - count)) != 0 ? 1 : 0);
+    *significand = s >> count;
+  } else if (count == 64) {
+    *rest = s | (r != 0 ? 1 : 0);
+    *significand = 0;
+  } else if (count < 128) {
+    *rest = (s >> (count - 64)) | (((s << (128 - count)) | r) != 0 ? 1 : 0);
+    *significand = 0;
+  } else {
+    *rest = (s | r) != 0 ? 1 : 0;
+    *significand = 0;
+  }
+}
+
 // The unit calls a result tiny when, rounded to the format's width as if the
 // exponent range had no lower end, it would still lie below the smallest
 // normal value. Only a significand of all ones in the binade just below, with
@@ -29,16 +52,14 @@ void Trap(uint16_t conditions) {
 Extended RoundPackSlow(bool negative, int32_t exponent, uint64_t significand,
                        uint64_t rest) {
   if (exponent > 0) {
-    const bool up = RoundsUp(significand, rest);
-    if (exponent < 0x7FFE ||
-        (exponent == 0x7FFE && !(up && ~significand == 0))) {
+    const RoundedSignificand rounded =
+        RoundNormalised(static_cast<uint32_t>(exponent), significand, rest, 0);
+    if (rounded.exponent < Extended::kMaxExponent) {
       // Within range after all (the fast path also lands here for 7FFE).
-      const uint64_t rounded = significand + (up ? 1 : 0);
-      const bool carried = rounded == 0;
-      ReportConditions(rest != 0 ? runtime::kPrecision : 0);
-      return Extended::FromFields(
-          negative, static_cast<uint16_t>(exponent + (carried ? 1 : 0)),
-          rounded | (carried ? kHalf : 0));
+      if (rest != 0) ReportPrecision();
+      return Extended::FromFields(negative,
+                                  static_cast<uint16_t>(rounded.exponent),
+                                  rounded.significand);
     }
     // Overflow is never exact. Masked, rounding to nearest gives infinity.
     ReportConditions(runtime::kOverflow | runtime::kPrecision);
@@ -64,7 +85,7 @@ uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
   }
   ShiftRightSticky(&significand, &rest,
                    static_cast<uint32_t>(1 - exponent) + unused_bits);
-  const uint64_t rounded = significand + (RoundsUp(significand, rest) ? 1 : 0);
+  const uint64_t rounded = RoundKeptBits(significand, rest, 0);
   uint16_t conditions = 0;
   if (rest != 0) {
     // Masked, underflow is signalled only for a tiny result that is inexact.

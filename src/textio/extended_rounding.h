@@ -1,7 +1,9 @@
-// The one place where an exact result becomes an extended value: rounding to
-// a 64-bit significand, to nearest with ties to even, with gradual underflow
-// and overflow, and the report of the conditions the operation met to the
-// floating-point unit (fpu.h).
+// The one place where an exact result becomes an extended value (or a
+// double, or an integer part): rounding to nearest with ties to even at the
+// format's width (RoundKeptBits; RoundNormalised, which also takes the carry
+// into the next binade), with gradual underflow and overflow (RoundPack,
+// RoundBelowNormal), and the report of the conditions the operation met to
+// the floating-point unit (fpu.h).
 //
 // Used only by the extended arithmetic; not part of its interface.
 #ifndef NEJVETSI_TEXTIO_EXTENDED_ROUNDING_H_
@@ -57,19 +59,66 @@ inline void ReportPrecision() {
   ReportConditions(runtime::kPrecision);
 }
 
-// 1 when (significand:rest) rounds up to nearest, ties to even, where rest
-// holds the bits below the last place, the first of them in its top bit;
-// otherwise 0.
-inline uint64_t RoundingIncrement(uint64_t significand, uint64_t rest) {
-  // rest + 2^63 - 1 + (last bit) carries exactly when rest is above one half,
-  // or is one half and the significand is odd. The carry is the increment.
+// 1 when kept, the bits a format keeps, rounds up to nearest, ties to even,
+// where round_bits holds the bits below its last place, the first of them in
+// its top bit; otherwise 0. The one ties-to-even decision of the arithmetic:
+// RoundKeptBits is its only caller.
+inline uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
+  // round_bits + 2^63 - 1 + (last bit) carries exactly when round_bits is
+  // above one half, or is one half and kept is odd. The carry is the
+  // increment.
   uint64_t sum;
-  return __builtin_add_overflow(rest, (kHalf - 1) + (significand & 1), &sum)
+  return __builtin_add_overflow(round_bits, (kHalf - 1) + (kept & 1), &sum)
              ? 1
              : 0;
 }
-inline bool RoundsUp(uint64_t significand, uint64_t rest) {
-  return RoundingIncrement(significand, rest) != 0;
+
+// The rounding step of every format: (significand + rest / 2^64) rounded to
+// nearest, ties to even, at the last place of a format that keeps the top
+// 64 - unused_bits bits of significand (unused_bits 0 to 63: 0 for the
+// extended format, 11 for a double, and any of them for the integer part
+// that RoundToInteger keeps). The bits below that place, the low unused_bits
+// of significand and then rest, decide; rest is only a sticky bit when
+// unused_bits is not 0.
+//
+// Returns the kept bits shifted down to the lowest places, plus the
+// increment. A carry out of the kept bits gives 2^(64 - unused_bits), or 0
+// when unused_bits is 0. Inline: a caller's constant width folds to the few
+// instructions of its own case.
+inline uint64_t RoundKeptBits(uint64_t significand, uint64_t rest,
+                              uint32_t unused_bits) {
+  if (unused_bits == 0) {
+    return significand + RoundingIncrement(significand, rest);
+  }
+  const uint64_t kept = significand >> unused_bits;
+  const uint64_t round_bits =
+      (significand << (64 - unused_bits)) | (rest != 0 ? 1 : 0);
+  return kept + RoundingIncrement(kept, round_bits);
+}
+
+// A significand and its biased exponent, as RoundNormalised gives them.
+struct RoundedSignificand {
+  uint32_t exponent;
+  uint64_t significand;
+};
+
+// A normalised value (the top bit of significand set) rounded at its width,
+// as RoundKeptBits does, and kept in place: the significand with its unused
+// bits clear, and still normalised, since a carry out of the top place gives
+// 2^63 in the next binade (exponent one more). The exponent is not checked
+// against any range; the caller packs the result.
+inline RoundedSignificand RoundNormalised(uint32_t exponent,
+                                          uint64_t significand, uint64_t rest,
+                                          uint32_t unused_bits) {
+  uint64_t rounded = RoundKeptBits(significand, rest, unused_bits)
+                     << unused_bits;
+  if (rounded == 0) [[unlikely]] {
+    // A carry out of the top bit: the value is 2^64, that is 2^63 in the
+    // next binade.
+    rounded = kHalf;
+    ++exponent;
+  }
+  return {exponent, rounded};
 }
 
 // The value (significand + rest / 2^64) * 2^(exponent - 16383 - 63), negative
@@ -80,15 +129,11 @@ inline bool RoundsUp(uint64_t significand, uint64_t rest) {
 // multiplication measurably slower.
 inline Extended PackInRange(uint32_t sign, uint32_t exponent,
                             uint64_t significand, uint64_t rest) {
-  uint64_t rounded = significand + RoundingIncrement(significand, rest);
-  if (rounded == 0) [[unlikely]] {
-    // A carry out of the top bit: the value is 2^64, that is 2^63 in the
-    // next binade.
-    rounded = kHalf;
-    ++exponent;
-  }
+  const RoundedSignificand rounded =
+      RoundNormalised(exponent, significand, rest, 0);
   if (rest != 0) ReportPrecision();
-  return Extended(static_cast<uint16_t>(sign | exponent), rounded);
+  return Extended(static_cast<uint16_t>(sign | rounded.exponent),
+                  rounded.significand);
 }
 
 // The exact value (significand + rest / 2^64) * 2^(exponent - 16383 - 63),
@@ -123,30 +168,6 @@ inline Extended RoundPack(bool negative, int32_t exponent, uint64_t significand,
 // before anything else; masked, only for a tiny result that is inexact.
 uint64_t RoundBelowNormal(int32_t exponent, uint64_t significand, uint64_t rest,
                           uint32_t unused_bits);
-
-// Shifts (significand:rest) right by count bits; every bit shifted out of rest
-// is kept as a sticky bit in its lowest place, which is all that rounding
-// needs of them.
-inline void ShiftRightSticky(uint64_t* significand, uint64_t* rest,
-                             uint32_t count) {
-  if (count == 0) return;
-  const uint64_t s = *significand;
-  const uint64_t r = *rest;
-  if (count < 64) {
-    *rest =
-        (s << (64 - count)) | (r >> count) | ((r << (64 - count)) != 0 ? 1 : 0);
-    *significand = s >> count;
-  } else if (count == 64) {
-    *rest = s | (r != 0 ? 1 : 0);
-    *significand = 0;
-  } else if (count < 128) {
-    *rest = (s >> (count - 64)) | (((s << (128 - count)) | r) != 0 ? 1 : 0);
-    *significand = 0;
-  } else {
-    *rest = (s | r) != 0 ? 1 : 0;
-    *significand = 0;
-  }
-}
 
 }  // namespace nejvetsi::textio::internal
 
