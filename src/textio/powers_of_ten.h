@@ -2,8 +2,9 @@
 // itself.
 //
 // PowersOfTen holds 56 extended constants, each the exact power of ten
-// rounded to nearest, in three groups that together reach every exponent
-// below 5120 in at most three products:
+// rounded to nearest (made by tools/make_powers_of_ten.py, in
+// powers_of_ten_table.inc), in three groups that together reach every
+// exponent below 5120 in at most three products:
 //   fine    10^i        for i = 0 .. 31, at index kFineIndex + i
 //   middle  10^(32 j)   for j = 1 .. 15, at index kMiddleIndex + j - 1
 //   coarse  10^(512 k)  for k = 1 .. 9,  at index kCoarseIndex + k - 1

@@ -1,7 +1,8 @@
 // Powers of ten computed from exact integers and rounded once to nearest
 // (ties to even) in the extended format: the tests' one source for the table
-// that src/textio/powers_of_ten.cc types out, shared by the test of that table
-// and by the long double reference.
+// that tools/make_powers_of_ten.py makes (src/textio/powers_of_ten_table.inc),
+// computed here again on its own, shared by the test of that table and by the
+// long double reference.
 #ifndef NEJVETSI_TESTS_SUPPORT_EXACT_POWERS_OF_TEN_H_
 #define NEJVETSI_TESTS_SUPPORT_EXACT_POWERS_OF_TEN_H_
 
