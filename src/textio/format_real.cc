@@ -155,8 +155,9 @@ DecimalScaled DecimalScale(Extended a) {
          result.s.biased_exponent() != Extended::kMaxExponent) {
     const int32_t e = static_cast<int32_t>(result.s.biased_exponent()) -
                       Extended::kExponentBias;
-    // floor(e * 19728 / 65536); the shift floors negative products too.
-    const int32_t k = (e * 19728) >> 16;
+    // floor(e * log10(2)), or one nearer zero far from 1 (format_real.h says
+    // why 19728 / 2^16 and where it is exact).
+    const int32_t k = DecimalExponentEstimate(e);
     if (k == 0) break;
     result.exponent += k;
     result.s = ScaleByPowerOfTen(result.s, -k);

@@ -28,10 +28,33 @@ inline constexpr size_t kMaxRealTextLength = 255;
 // length. The width matters only to the exponent form.
 size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text);
 
+// The decimal exponent of 2^e as DecimalScale estimates it, for e from -16383
+// to 16383 (an exponent field less the bias): floor(e * 19728 / 2^16).
+//
+// 19728 / 2^16 = 0.301025390625 is log10(2) = 0.30102999566... rounded down
+// to 16 fractional bits (log10(2) * 2^16 = 19728.30). So the estimate is
+// floor(e * log10(2)), the exponent of the largest power of ten not above
+// 2^e, for every |e| up to 680. Beyond, the constant's shortfall, e * 4.6e-6,
+// now and then reaches past the fraction of e * log10(2), and the estimate is
+// one nearer zero (for 1237 of the 32767 exponents, the first at 681 and
+// -681), never farther and never by more; DecimalScale then takes one more
+// step. The product stays far inside 32 bits (at most 16383 * 19728 =
+// 323,203,824).
+//
+// The constant is part of what the text of a value is, not a tuning: the
+// estimate decides how many scaling steps a value takes, each rounded by
+// itself, so that a closer one changes digits. With log10(2) to 32 bits,
+// exact over the whole range, the 18th digit of some values far from 1
+// changes (-1.36466230297680560E+2631 becomes ...559E+2631).
+constexpr int32_t DecimalExponentEstimate(int32_t e) {
+  // The shift floors negative products too.
+  return (e * 19728) >> 16;
+}
+
 // A magnitude a >= 0 as s * 10^exponent. A non-zero a ends with s in [1, 16),
-// not [1, 10): the decimal exponent is estimated from the binary one with
-// 19728 / 65536, just below log10(2), and scaling stops once that estimate is
-// 0. Zero gives s = 0, exponent 0.
+// not [1, 10): each step scales by the DecimalExponentEstimate of a's binary
+// exponent, and scaling stops once that estimate is 0, which it is for binary
+// exponents 0 to 3. Zero gives s = 0, exponent 0.
 struct DecimalScaled {
   Extended s;
   int32_t exponent = 0;

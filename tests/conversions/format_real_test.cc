@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/fpu.h"
+#include "support/exact_powers_of_ten.h"
 #include "support/extended_text.h"
 #include "support/system_exception_code.h"
 #include "textio/extended_arithmetic.h"
@@ -219,6 +222,42 @@ TEST_F(FormatRealTest, DecimalScaleEndsBelowSixteen) {
   const DecimalScaled zero = DecimalScale(Extended());
   EXPECT_TRUE(zero.s.IsZero());
   EXPECT_EQ(zero.exponent, 0);
+}
+
+// The estimate against the exact floor(e * log10(2)), told by the bit lengths
+// of the exact powers of ten, over the whole exponent range.
+TEST(DecimalExponentEstimateTest, ExactUpTo680AndAtMostOneNearerZeroBeyond) {
+  // bit_lengths[m] is the bit length of 10^m, for 10^m up to past 2^16383.
+  std::vector<int> bit_lengths;
+  test_support::BigInteger power(1);
+  for (int m = 0; m <= 4933; ++m) {
+    bit_lengths.push_back(power.BitLength());
+    power.MultiplyBy(10);
+  }
+  // floor(n * log10(2)) for n >= 0: the number of m >= 1 with 10^m < 2^n,
+  // that is with a bit length of at most n.
+  auto floor_log10_of_2_times = [&](int n) {
+    return static_cast<int>(
+        std::upper_bound(bit_lengths.begin() + 1, bit_lengths.end(), n) -
+        (bit_lengths.begin() + 1));
+  };
+  int nearer_zero = 0;
+  for (int32_t e = -16383; e <= 16383; ++e) {
+    // For e < 0, floor(e * log10(2)) = -ceil(-e * log10(2)), and -e *
+    // log10(2) is no integer.
+    const int exact =
+        e >= 0 ? floor_log10_of_2_times(e) : -floor_log10_of_2_times(-e) - 1;
+    const int32_t estimate = DecimalExponentEstimate(e);
+    if (e >= -680 && e <= 680) {
+      ASSERT_EQ(estimate, exact) << "2^" << e;
+    } else if (estimate != exact) {
+      ASSERT_EQ(estimate, e > 0 ? exact - 1 : exact + 1) << "2^" << e;
+      ++nearer_zero;
+    }
+  }
+  EXPECT_EQ(nearer_zero, 1237);
+  EXPECT_EQ(DecimalExponentEstimate(681), 204);    // 2^681 is 1.003e205
+  EXPECT_EQ(DecimalExponentEstimate(-681), -205);  // 2^-681 is 9.97e-206
 }
 
 TEST_F(FormatRealTest, DigitFieldCarriesIntoTheCarryDigit) {
