@@ -27,6 +27,17 @@ constexpr uint64_t kDoubleQuietBit = uint64_t{1} << 51;
 constexpr uint64_t kDoubleIndefinite = 0xFFF8000000000000u;
 constexpr int32_t kDoubleBias = 1023;
 
+// A normalised significand rounded to the 53 bits of a double, in the
+// double's fields with the biased exponent exponent_below + 1: the top of the
+// 53 bits, added into the exponent field, makes the one more. So the fields
+// take a carry out of the 53 bits by themselves: a significand that rounds up
+// to 2^53 gives 2^52 in the next binade, and one out of the largest binade
+// gives the infinity's bits. No sign: the caller ors it in.
+uint64_t RoundedDoubleBits(int32_t exponent_below, uint64_t significand) {
+  return RoundKeptBits(significand, 0, 11,
+                       static_cast<uint64_t>(exponent_below) << 52);
+}
+
 // Below the normal range the value is rounded once, straight to the last
 // place of the subnormal format, as every format's underflow is. A carry into
 // bit 52 gives the smallest normal, exponent field 1. Out of line, so that the
@@ -34,33 +45,6 @@ constexpr int32_t kDoubleBias = 1023;
 [[gnu::noinline]] uint64_t NarrowBelowNormal(uint64_t sign, int32_t exponent,
                                              uint64_t significand) {
   return sign | RoundBelowNormal(exponent, significand, 0, 11);
-}
-
-// A normalised significand rounded to the 53 bits of a double, in the
-// double's fields with the biased exponent exponent_below + 1: the top of the
-// 53 bits, added into the exponent field, makes the one more. So the fields
-// take a carry out of the 53 bits by themselves: a significand that rounds up
-// to 2^53 gives 2^52 in the next binade, and one out of the largest binade
-// gives the infinity's bits.
-uint64_t RoundedDoubleBits(int32_t exponent_below, uint64_t significand) {
-  return (static_cast<uint64_t>(exponent_below) << 52) +
-         RoundKeptBits(significand, 0, 11);
-}
-
-// The top binade of the double and beyond, where rounding may overflow. Out of
-// line for the same reason as NarrowBelowNormal.
-[[gnu::noinline]] uint64_t NarrowAtTheTop(uint64_t sign, int32_t exponent,
-                                          uint64_t significand) {
-  const uint64_t bits = exponent == 0x7FE
-                            ? RoundedDoubleBits(exponent - 1, significand)
-                            : kDoubleInfinity;
-  if (bits >= kDoubleInfinity) {
-    // Overflow is never exact. Masked, rounding to nearest gives infinity.
-    ReportConditions(runtime::kOverflow | runtime::kPrecision);
-    return sign | kDoubleInfinity;
-  }
-  if ((significand & 0x7FF) != 0) ReportPrecision();
-  return sign | bits;
 }
 
 uint64_t NarrowFinite(Finite f) {
@@ -74,8 +58,18 @@ uint64_t NarrowFinite(Finite f) {
     if ((f.significand & 0x7FF) != 0) ReportPrecision();
     return sign | bits;
   }
-  if (exponent < 1) return NarrowBelowNormal(sign, exponent, f.significand);
-  return NarrowAtTheTop(sign, exponent, f.significand);
+  if (exponent <= 0x7FE) {
+    if (exponent < 1) return NarrowBelowNormal(sign, exponent, f.significand);
+    // The top binade, where rounding may carry into the infinity's bits.
+    const uint64_t bits = RoundedDoubleBits(exponent - 1, f.significand);
+    if (bits < kDoubleInfinity) {
+      if ((f.significand & 0x7FF) != 0) ReportPrecision();
+      return sign | bits;
+    }
+  }
+  // Overflow is never exact. Masked, rounding to nearest gives infinity.
+  ReportConditions(runtime::kOverflow | runtime::kPrecision);
+  return sign | kDoubleInfinity;
 }
 
 }  // namespace

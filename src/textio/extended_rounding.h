@@ -82,18 +82,23 @@ inline uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
 // unused_bits is not 0.
 //
 // Returns the kept bits shifted down to the lowest places, plus the
-// increment. A carry out of the kept bits gives 2^(64 - unused_bits), or 0
-// when unused_bits is 0. Inline: a caller's constant width folds to the few
-// instructions of its own case.
+// increment, plus above: the fields of a packed format above its kept bits,
+// so that a carry out of them runs on into those fields (a double's exponent
+// field, its integer bit added in as the one more). A carry out of the kept
+// bits gives 2^(64 - unused_bits), or 0 when unused_bits is 0. Inline: a
+// caller's constant width folds to the few instructions of its own case,
+// the increment a carry added in without a branch.
 inline uint64_t RoundKeptBits(uint64_t significand, uint64_t rest,
-                              uint32_t unused_bits) {
+                              uint32_t unused_bits, uint64_t above = 0) {
+  // The fields come first: added after the increment, they make g++ 12 turn
+  // the carry into a number and add that, two instructions more.
   if (unused_bits == 0) {
-    return significand + RoundingIncrement(significand, rest);
+    return above + significand + RoundingIncrement(significand, rest);
   }
   const uint64_t kept = significand >> unused_bits;
   const uint64_t round_bits =
       (significand << (64 - unused_bits)) | (rest != 0 ? 1 : 0);
-  return kept + RoundingIncrement(kept, round_bits);
+  return above + kept + RoundingIncrement(kept, round_bits);
 }
 
 // A significand and its biased exponent, as RoundNormalised gives them.
