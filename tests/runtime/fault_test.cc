@@ -1,11 +1,9 @@
 // Hardware faults and traps met by a child process on the run-time: the line
 // a handler writes for each, and the report when the fault escapes.
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "support/child_process.h"
@@ -112,9 +110,10 @@ TEST(FaultTest, HandledDivisionByZeroGivesEDivByZero) {
 }
 
 TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
-  // Two kinds of signal where the host has them (SIGSEGV, SIGFPE).
+  // Two kinds of signal where the host has them (SIGSEGV, SIGFPE); and the
+  // stack overflow, whose guard page Windows does not set again by itself.
   const char* second = kDivideTraps ? "divide_by_zero" : "illegal_instruction";
-  for (const char* name : {"read_null", second}) {
+  for (const char* name : {"read_null", second, "stack_overflow"}) {
     const ChildResult result = RunChild(std::string("handled ") + name + " 3");
     std::istringstream lines(result.out);
     std::string line;
@@ -162,9 +161,6 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
 // A fault the C++ run-time cannot take to the handler ends through the
 // run-time error fallback with its code, never in std::terminate.
 TEST(FaultTest, UndeliveredFaultEndsThroughTheFallback) {
-#ifdef _WIN32
-  GTEST_SKIP() << "faults reach the handlers by structured exceptions there";
-#else
   struct Case {
     const char* name;
     int exit_code;
@@ -179,28 +175,10 @@ TEST(FaultTest, UndeliveredFaultEndsThroughTheFallback) {
     EXPECT_EQ(result.err, "") << c.name;
     EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
   }
-#endif
-}
-
-// Wine's 64-bit exception dispatch needs more stack than an overflow leaves
-// and ends the process without a word: a silent end there is wine's.
-bool WineMayEndAtStackOverflow() {
-#if defined(_WIN64)
-  return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"),
-                          "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
 }
 
 TEST(FaultTest, StackOverflowIsRaisedHandledOrEscaped) {
   const ChildResult handled = RunChild("handled stack_overflow");
-  if (WineMayEndAtStackOverflow() && handled.out.empty() &&
-      handled.err.empty()) {
-    GTEST_SKIP() << "wine ended the 64-bit process at its stack overflow "
-                    "(exit code "
-                 << handled.exit_code << ") before any handler could run";
-  }
   ExpectHandledResult({"stack_overflow", "EStackOverflow: Stack overflow", false},
                       handled);
   ExpectEscaped({"stack_overflow", "EStackOverflow", "Stack overflow"});
