@@ -107,7 +107,8 @@ def run(command, case, wine, timeout):
             return launch(command, case, work, timeout)
     if not wine:
         return run_once()
-    return run_until_wine_lives(run_once, lambda result: result[2])
+    return run_until_wine_lives(run_once, lambda result: result[2],
+                                lambda result: result[0])
 
 
 def check(case, result, module, digits, timeout):

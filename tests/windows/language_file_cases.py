@@ -109,7 +109,7 @@ def run_case(program, dlls, case):
             result = run_until_wine_lives(
                 lambda: subprocess.run(["wine", copy], input=b"abc 4\r\n",
                                        capture_output=True, timeout=60),
-                lambda done: done.returncode)
+                lambda done: done.returncode, lambda done: done.stdout)
         finally:
             for root in settings:
                 reg("delete", f"{root}\\{LOCALES_KEY}", "/v", value, "/f")
