@@ -197,6 +197,37 @@ def waiting_run(program, side, poll_fails):
         return pr.Result(data[len(filled):], err.read(), status, cpu)
 
 
+# At most this many polls in a wait that poll() interrupts every time: a
+# wait that calls it again at once makes thousands in WAIT_SECONDS.
+INTERRUPTED_POLLS_AT_MOST = 10
+
+
+def interrupted_wait_run(program):
+    """The normal dialogue with standard input an empty non-blocking pipe,
+    every poll() failing with EINTR (strace's injection), and the input
+    coming WAIT_SECONDS later. Returns the result and the number of polls
+    the program made."""
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end, False)
+    with tempfile.TemporaryDirectory() as work:
+        trace = os.path.join(work, "trace")
+        process = subprocess.Popen(
+            [pr.tool("strace"), "-o", trace, "-e", "trace=poll,ppoll",
+             "-e", "inject=poll,ppoll:error=EINTR", program],
+            stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=pr.minimal_env())
+        os.close(read_end)
+        time.sleep(START_SECONDS + WAIT_SECONDS)
+        os.write(write_end, pr.NORMAL_INPUT)
+        os.close(write_end)
+        status, cpu = pr.wait_for(process)
+        result = pr.Result(process.stdout.read(), process.stderr.read(),
+                           status, cpu)
+        with open(trace) as f:
+            polls = sum(1 for line in f if re.match(r"p?poll\(", line))
+    return result, polls
+
+
 def group_waits(args, checks):
     """Waiting on a non-blocking standard handle never spins, whether poll()
     works or fails."""
@@ -211,6 +242,17 @@ def group_waits(args, checks):
             checks.expect(f"std{side}_nonblocking_{label}",
                           waiting_run(args.program, side, poll_fails),
                           stdout=pr.NORMAL_OUTPUT, cpu_below=WAIT_CPU_SECONDS)
+    # An interrupted wait reads again, and one interrupted every time gives
+    # way to sleeps: the input that comes later is read.
+    if pr.strace_usable():
+        print(f"skip stdin_nonblocking_poll_interrupted: {pr.strace_usable()}")
+        return
+    result, polls = interrupted_wait_run(args.program)
+    checks.expect("stdin_nonblocking_poll_interrupted", result,
+                  stdout=pr.NORMAL_OUTPUT)
+    checks.note("stdin_nonblocking_poll_interrupted_polls",
+                [] if polls <= INTERRUPTED_POLLS_AT_MOST else
+                [f"{polls} polls, want at most {INTERRUPTED_POLLS_AT_MOST}"])
 
 
 # --- failed and short system calls, closed and odd handles ----------------

@@ -19,21 +19,24 @@ namespace {
 // reports them.
 //
 // poll() is not always to be trusted: it fails outright when the process may
-// hold no descriptor at all (EINVAL under a descriptor limit of 0), and it
-// may report ready while the call still would block. Either way the wait
-// falls back to sleeping, longer each time up to a tenth of a second, so that
-// waiting never spins; a real readiness is then seen within that time.
+// hold no descriptor at all (EINVAL under a descriptor limit of 0), it may
+// report ready while the call still would block, and it may be interrupted
+// on every call. Either way the wait falls back to sleeping, longer each
+// time up to a tenth of a second, so that waiting never spins; a real
+// readiness is then seen within that time.
 class ReadinessWait {
  public:
   void Wait(int fd, short events) {
     if (poll_trusted_) {
       pollfd entry{fd, events, 0};
-      int ready;
-      while ((ready = poll(&entry, 1, -1)) == -1 && errno == EINTR) {
-      }
+      const int ready = poll(&entry, 1, -1);
       // The first report of readiness is believed; a second one in a row
-      // that the call then contradicts is not.
-      if (ready > 0 && ++ready_reports_ < 2) return;
+      // that the call then contradicts is not. An interrupted wait counts
+      // as such a report: the call is tried again at once, since the
+      // readiness may have come meanwhile, and a poll() interrupted again
+      // and again soon gives way to the sleeps.
+      const bool reported = ready > 0 || (ready == -1 && errno == EINTR);
+      if (reported && ++ready_reports_ < 2) return;
       poll_trusted_ = false;
     }
     Sleep();
