@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """The program's own file where /proc/self/exe cannot be read: run in a
 chroot that has no /proc, the report still names the module and gives the
-address relative to it, and the language file beside the program is found.
+address relative to it, and the language file beside the program is found
+(ProgramFileWithoutProc). And where /proc/self/exe no longer names it: the
+file removed or replaced while the program runs, or never a file (a memfd),
+the report names the module as it was at start-up, without the kernel's
+" (deleted)" (ProgramFileChangedWhileRunning).
 
-    program_file_test.py PROGRAM CZECH_DLL
+    program_file_test.py PROGRAM CZECH_DLL [CLASS]
 
 The chroot needs root or an unprivileged user namespace, and a statically
 linked program; without them the test prints SKIP and its reason.
@@ -13,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = None
@@ -83,6 +88,87 @@ class ProgramFileWithoutProc(unittest.TestCase):
         self.assertEqual(result.stdout,
                          "Zadej 2 cisla: EInOutError: Neplatný číselný "
                          "vstup\r\n".encode("utf-8"))
+
+
+# Runs the program given as its argument from a memfd named "nejvetsi".
+RUN_FROM_MEMFD = """
+import os, sys
+fd = os.memfd_create("nejvetsi", 0)
+with open(sys.argv[1], "rb") as f:
+    os.write(fd, f.read())
+os.execve(fd, ["nejvetsi"], {"LC_ALL": "C"})
+"""
+
+ESCAPING_INPUT = b"abc 1e400\n"
+
+
+def remove(path):
+    os.remove(path)
+
+
+def replace(path):
+    # Another file under the same name, as an update puts a new version
+    # in place.
+    with open(path + ".new", "wb") as f:
+        f.write(b"#!/bin/sh\n")
+    os.rename(path + ".new", path)
+
+
+class ProgramFileChangedWhileRunning(unittest.TestCase):
+    def setUp(self):
+        if os.environ.get("NEJVETSI_EMULATOR"):
+            self.skipTest("the program runs under an emulator, whose own "
+                          "file /proc/self/exe names")
+        self.root = tempfile.mkdtemp()
+        self.program = os.path.join(self.root, "nejvetsi")
+        shutil.copy(PROGRAM, self.program)
+        self.plain = subprocess.run([self.program], input=ESCAPING_INPUT,
+                                    capture_output=True, env={"LC_ALL": "C"},
+                                    timeout=30)
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def run_changing(self, command, change):
+        """Runs command, makes change once the program waits for its input,
+        then gives it the input that makes it report."""
+        process = subprocess.Popen(command, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE,
+                                   env={"LC_ALL": "C"})
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            with open(f"/proc/{process.pid}/stat") as f:
+                # The state after the name: S once it waits in its read.
+                if f.read().rsplit(")", 1)[1].split()[0] == "S" and \
+                        os.readlink(f"/proc/{process.pid}/exe").endswith(
+                            "nejvetsi" if change else "(deleted)"):
+                    break
+            time.sleep(0.01)
+        if change:
+            change(self.program)
+        stdout, stderr = process.communicate(ESCAPING_INPUT, timeout=30)
+        return subprocess.CompletedProcess(command, process.returncode,
+                                           stdout, stderr)
+
+    def test_the_report_names_the_module_as_it_was_at_start_up(self):
+        self.assertRegex(self.plain.stderr,
+                         rb"^Exception EInOutError in module nejvetsi at ")
+        for name, change in (("removed", remove), ("replaced", replace)):
+            with self.subTest(name):
+                if not os.path.exists(self.program):
+                    shutil.copy(PROGRAM, self.program)
+                result = self.run_changing([self.program], change)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, self.plain.stderr)
+                self.assertEqual(result.stdout, self.plain.stdout)
+
+    def test_a_program_run_from_a_memfd_is_named_by_it(self):
+        result = self.run_changing([sys.executable, "-c", RUN_FROM_MEMFD,
+                                    self.program], None)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, self.plain.stderr.replace(
+            b"module nejvetsi", b"module memfd:nejvetsi"))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include "platform/posix/program_file.h"
 #include "platform/posix/std_handles.h"
 
 namespace nejvetsi::platform {
@@ -31,6 +32,9 @@ void StartPlatform() {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
+  // The program's file by the name it has now, before anything could remove
+  // or replace it.
+  posix::ProgramFile();
 }
 
 namespace posix {

@@ -7,10 +7,13 @@
 
 namespace nejvetsi::platform::posix {
 
-// The path of the program's file, NUL-terminated, in static storage that
-// the next call fills again with the same path; empty when the system
-// cannot tell. Never a cut path: one too long for PATH_MAX counts as none.
-// It allocates nothing.
+// The path of the program's file as it was at start-up, NUL-terminated, in
+// static storage; empty when the system cannot tell. It is taken once, at
+// the first call (StartPlatform makes it), so a file removed or replaced
+// while the program runs changes nothing, and the kernel's " (deleted)" is
+// never part of it. Never a cut path: one too long for PATH_MAX counts as
+// none. It allocates nothing, and after the first call it makes no system
+// call, so a report may use it from a fault's signal handler.
 std::string_view ProgramFile();
 
 }  // namespace nejvetsi::platform::posix
