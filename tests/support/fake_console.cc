@@ -103,6 +103,10 @@ void FakeConsole::SetAllFileTypes(platform::FileType type) {
   }
 }
 
+void FakeConsole::SetNotConsole(int32_t which) {
+  not_console_.insert(HandleOf(which));
+}
+
 void FakeConsole::QueueInput(std::string_view bytes) {
   // An empty chunk would read as the end of input; QueueEnd says so plainly.
   if (bytes.empty()) return;
@@ -227,6 +231,17 @@ bool FakeConsole::CloseHandle(platform::Handle handle) {
   return call.succeeded;
 }
 
+bool FakeConsole::IsConsole(platform::Handle handle) const {
+  return IsOpen(handle) && types_.at(handle) == platform::FileType::kChar &&
+         not_console_.count(handle) == 0;
+}
+
+void FakeConsole::Sleep(uint32_t milliseconds) {
+  ConsoleCall call = MakeCall(CallKind::kSleep);
+  call.size = milliseconds;
+  calls_.push_back(call);
+}
+
 std::vector<ConsoleCall> FakeConsole::CallsOf(CallKind kind) const {
   std::vector<ConsoleCall> found;
   for (const ConsoleCall& call : calls_) {
@@ -298,6 +313,9 @@ std::string FakeConsole::Trace() const {
       case CallKind::kCloseHandle:
         trace += "CloseHandle(" + handle + ")";
         if (!call.succeeded) trace += "!" + std::to_string(call.error);
+        break;
+      case CallKind::kSleep:
+        trace += "Sleep(" + std::to_string(call.size) + ")";
         break;
     }
   }

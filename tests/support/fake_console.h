@@ -40,6 +40,12 @@
 //   QueueReadFailure(c)   one read that fails; GetLastError then gives c.
 // When the script has run out, every read succeeds with 0 bytes.
 //
+// Waits. Sleep(ms) records the wait in its place among the calls
+// ("Sleep(100)") and returns at once: a test tells that a wait happened, and
+// when, without the time passing. IsConsole(handle) answers as
+// GetConsoleMode would: true for an open handle of type kChar, unless
+// SetNotConsole made it a character device that is no console (NUL).
+//
 // Writes. WriteFile succeeds and takes every byte, unless
 //   FailWrites(c)         every later write fails with code c (0 undoes it);
 //   FailWritesTo(w, c)    every later write to standard handle w (-11, -12)
@@ -82,6 +88,7 @@ enum class CallKind : uint8_t {
   kReadFile,
   kWriteFile,
   kCloseHandle,
+  kSleep,
 };
 
 // One recorded call. GetLastError is not recorded: it only reports.
@@ -93,7 +100,8 @@ struct ConsoleCall {
   platform::Handle handle = platform::kInvalidHandle;
   // GetFileType: its answer.
   platform::FileType type = platform::FileType::kUnknown;
-  // ReadFile: the bytes asked for; WriteFile: the bytes given.
+  // ReadFile: the bytes asked for; WriteFile: the bytes given; Sleep: the
+  // milliseconds.
   uint32_t size = 0;
   // ReadFile: the bytes served; WriteFile: the bytes given.
   std::string bytes;
@@ -113,6 +121,8 @@ class FakeConsole : public platform::ConsoleServices {
   void SetFileType(int32_t which, platform::FileType type);
   // Every one of the three handles of the given type.
   void SetAllFileTypes(platform::FileType type);
+  // The handle stays of its type, but is no console.
+  void SetNotConsole(int32_t which);
 
   // The input script, served in order.
   void QueueInput(std::string_view bytes);
@@ -157,6 +167,11 @@ class FakeConsole : public platform::ConsoleServices {
   uint32_t GetLastError() override { return last_error_; }
   bool CloseHandle(platform::Handle handle) override;
 
+  // What the Windows backend asks besides the services (GetConsoleMode,
+  // Sleep).
+  bool IsConsole(platform::Handle handle) const;
+  void Sleep(uint32_t milliseconds);
+
  private:
   struct ReadStep {
     enum class Kind : uint8_t { kBytes, kEnd, kFailure } kind;
@@ -170,6 +185,7 @@ class FakeConsole : public platform::ConsoleServices {
   std::map<platform::Handle, platform::FileType> types_;
   std::set<platform::Handle> missing_;
   std::set<platform::Handle> closed_;
+  std::set<platform::Handle> not_console_;
   std::deque<ReadStep> reads_;
   uint32_t all_writes_fail_with_ = 0;
   std::map<platform::Handle, uint32_t> handle_writes_fail_with_;

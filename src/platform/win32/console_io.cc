@@ -1,6 +1,8 @@
 // The console services are the Windows calls themselves: the streams were
 // shaped after them, so each member passes its arguments straight through.
+// Reads go through the wait at a console's 0-byte read (console_end_wait.h).
 #include "platform/console_io.h"
+#include "platform/win32/console_end_wait.h"
 #include "platform/win32/windows_api.h"
 
 namespace nejvetsi::platform {
@@ -49,7 +51,8 @@ class Win32Console final : public ConsoleServices {
 }  // namespace
 
 ConsoleServices& SystemConsole() {
-  static Win32Console console;
+  static Win32Console calls;
+  static win32::ConsoleEndWait console(calls, win32::SystemConsoleEndCalls());
   return console;
 }
 
