@@ -303,6 +303,11 @@ bool InstallFaultHandlers(FaultRaiser raiser) {
   ULONG reserve = kOverflowReserve;
   ::SetThreadStackGuarantee(&reserve);
   ArmReserveGuard();
+  // A fault left to the system (one outside the program's image that the
+  // DLL it happened in does not take itself) ends the process with its code
+  // at once: the error-report dialog would first wait for someone to close
+  // it, and hold a parent that waits for the process, a script, with it.
+  ::SetErrorMode(::GetErrorMode() | SEM_NOGPFAULTERRORBOX);
   fault_thread = ::GetCurrentThreadId();
   fault_raiser = raiser;
   passing_to_system = false;
