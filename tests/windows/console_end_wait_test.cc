@@ -16,6 +16,7 @@
 #include "runtime/fpu.h"
 #include "runtime/run_errors.h"
 #include "support/fake_console_fixture.h"
+#include "textio/text_input.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::platform::win32 {
