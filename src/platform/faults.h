@@ -43,8 +43,10 @@ struct FaultRecord {
 using FaultRaiser = void (*)(const FaultRecord& record);
 
 // Makes faults on the calling thread reach raiser. A stack overflow is
-// caught too: the fault is handled on a stack of its own. Returns false when
-// the system refused.
+// caught too, and every later one as the first: the raiser runs where the
+// exhausted stack cannot hurt it (an alternate signal stack on POSIX, a
+// stack of its own on 32-bit Windows, a reserve kept below a guard page on
+// 64-bit Windows). Returns false when the system refused.
 bool InstallFaultHandlers(FaultRaiser raiser);
 
 // Gives the faults back to the system's default action.
