@@ -6,6 +6,7 @@
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
+#include "runtime/held_raise.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/real_io.h"
 #include "textio/text_input.h"
@@ -33,17 +34,19 @@ Extended Widen(double value) {
   return textio::WidenDouble(std::bit_cast<uint64_t>(value));
 }
 
-void Steps() {
+// Steps 1 to 8. Each statement's check hands its exception back to the
+// handler in RunDialogue, right above, instead of throwing it (held_raise.h).
+runtime::HeldRaise Steps() {
   textio::WriteText(ConsoleOut, u"Zadej 2 cisla: ");
   textio::FlushText(ConsoleOut);
-  runtime::CheckIo();
+  if (runtime::HeldRaise raise = runtime::CheckIoHeld()) return raise;
 
   // One statement: a malformed first number leaves 106 pending, yet the
   // second read and the line skip still run before the check.
   const double first = StoreDouble(textio::ReadReal(ConsoleIn));
   const double second = StoreDouble(textio::ReadReal(ConsoleIn));
   textio::SkipLine(ConsoleIn);
-  runtime::CheckIo();
+  if (runtime::HeldRaise raise = runtime::CheckIoHeld()) return raise;
 
   const double larger = Max(first, second);
 
@@ -54,12 +57,14 @@ void Steps() {
   textio::WriteText(ConsoleOut, u" je ");
   textio::WriteReal(ConsoleOut, Widen(larger), kWidth, kDecimals);
   textio::EndLine(ConsoleOut);
-  runtime::CheckIo();
+  if (runtime::HeldRaise raise = runtime::CheckIoHeld()) return raise;
 
   textio::SkipLine(ConsoleIn);
-  runtime::CheckIo();
+  return runtime::CheckIoHeld();
 }
 
+// The handler: its own check throws, so that an exception it raises leaves
+// the dialogue.
 void ReportLine(const runtime::Exception& exception) {
   textio::WriteText(ConsoleOut, exception.ClassName());
   textio::WriteText(ConsoleOut, u": ");

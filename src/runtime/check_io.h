@@ -3,6 +3,7 @@
 #ifndef NEJVETSI_RUNTIME_CHECK_IO_H_
 #define NEJVETSI_RUNTIME_CHECK_IO_H_
 
+#include "runtime/held_raise.h"
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 
@@ -17,6 +18,16 @@ inline void CheckIo() {
   if (IoStatus != 0) [[unlikely]] {
     RaiseIoErrorAfterCall();
   }
+}
+
+// CheckIo for a statement in the body of a TryExcept, which returns what this
+// returns when it holds an object: the same exception, held instead of
+// thrown (held_raise.h). Nothing held when no code is pending.
+inline HeldRaise CheckIoHeld() {
+  if (IoStatus != 0) [[unlikely]] {
+    return HoldIoErrorAfterCall();
+  }
+  return {};
 }
 
 }  // namespace nejvetsi::runtime

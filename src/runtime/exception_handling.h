@@ -7,6 +7,11 @@
 //
 // The handler may also take the raise address: (E& e, uintptr_t address).
 //
+// A body may return a HeldRaise (held_raise.h): its statements then end with
+// checks that hand their exception back instead of throwing it, and a held
+// object is matched and handled exactly as a thrown one. One that this
+// handler does not take is thrown on from here, unchanged.
+//
 // What is matched:
 //   - a raised object (RaisedException): taken when its class is E or
 //     derives from it, else passed on outwards untouched;
@@ -32,6 +37,7 @@
 #include "runtime/current_exception.h"
 #include "runtime/exception_classes.h"
 #include "runtime/fpu.h"
+#include "runtime/held_raise.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
 
@@ -60,22 +66,25 @@ void RunHandler(CurrentExceptionEntry& entry, Handler& handler) {
   FinishException();
 }
 
-}  // namespace internal
-
-template <class E, class Body, class Handler>
-void TryExcept(Body&& body, Handler&& handler) {
-  static_assert(std::is_base_of_v<TObject, E>,
-                "a handler names a class of the exception tree");
-  CurrentExceptionEntry entry;
+// Runs body. True, with entry filled in, when it raised an exception that a
+// handler of class E takes; false when it ran through. Every other exception
+// goes on outwards.
+template <class E, class Body>
+bool TakeWhatBodyRaises(Body& body, CurrentExceptionEntry& entry) {
+  HeldRaise held;
   try {
-    body();
-    return;
+    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, HeldRaise>) {
+      held = body();
+    } else {
+      body();
+    }
   } catch (RaisedException& raised) {
     if (raised.object == nullptr || !raised.object->InheritsFrom(E::kClass)) {
       throw;
     }
     entry.object = raised.object;
     entry.raise_address = raised.raise_address;
+    return true;
   } catch (const SystemExceptionSignal& signal) {
     runtime::ResetFpu();
     const SystemExceptionHookFunctions hook = SystemExceptionHook;
@@ -86,8 +95,28 @@ void TryExcept(Body&& body, Handler&& handler) {
     NoteSystemExceptionTaken();
     entry.object = hook.make(signal.record());
     entry.raise_address = signal.record().address;
+    return true;
   }
-  internal::RunHandler<E>(entry, handler);
+  if (!held) return false;
+  // Not taken here: on outwards, as the throw would have gone.
+  if (!held.object->InheritsFrom(E::kClass)) {
+    RaiseObject(held.object, held.raise_address);
+  }
+  entry.object = held.object;
+  entry.raise_address = held.raise_address;
+  return true;
+}
+
+}  // namespace internal
+
+template <class E, class Body, class Handler>
+void TryExcept(Body&& body, Handler&& handler) {
+  static_assert(std::is_base_of_v<TObject, E>,
+                "a handler names a class of the exception tree");
+  CurrentExceptionEntry entry;
+  if (internal::TakeWhatBodyRaises<E>(body, entry)) {
+    internal::RunHandler<E>(entry, handler);
+  }
 }
 
 }  // namespace nejvetsi::runtime

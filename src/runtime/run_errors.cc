@@ -86,10 +86,11 @@ LastingText MessageOf(int kind) {
   platform::ExitProcess(static_cast<uint32_t>(exit_code));
 }
 
-// The ErrorHook's work, taken in whole into the functions that raise: the
-// frames between a throw and its handler are each searched and unwound.
-[[noreturn, gnu::always_inline]] inline void RaiseErrorObject(
-    int kind, uintptr_t address) {
+// The object the ErrorHook raises for kind, taken in whole into the
+// functions that raise: the frames between a throw and its handler are each
+// searched and unwound.
+[[gnu::always_inline]] inline TObject* ErrorObject(int kind,
+                                                   uintptr_t address) {
   TObject* object = nullptr;
   if (kind == kRunErrorOutOfMemory) {
     object = out_of_memory;
@@ -101,7 +102,13 @@ LastingText MessageOf(int kind) {
   // Only a hook installed without the objects made in advance gets here
   // with none: making one anew could need the very memory that ran out.
   if (object == nullptr) EndByRunErrorFallback(RunErrorCode(kind), address);
-  RaiseObject(object, address);
+  return object;
+}
+
+// The ErrorHook's work.
+[[noreturn, gnu::always_inline]] inline void RaiseErrorObject(
+    int kind, uintptr_t address) {
+  RaiseObject(ErrorObject(kind, address), address);
 }
 
 // RaiseRunError's work, taken in whole the same way. The usual hook is
@@ -168,6 +175,15 @@ void RaiseRunError(int kind, uintptr_t address) {
 
 void RaiseIoErrorAfterCall() {
   RaiseThroughHook(kRunErrorIo, NEJVETSI_RETURN_ADDRESS());
+}
+
+HeldRaise HoldIoErrorAfterCall() {
+  const uintptr_t address = NEJVETSI_RETURN_ADDRESS();
+  // Only the usual hook's outcome is known: the object, raised.
+  if (ErrorHook == &RaiseRunErrorObject) {
+    return HoldObject(ErrorObject(kRunErrorIo, address), address);
+  }
+  RaiseThroughHook(kRunErrorIo, address);
 }
 
 void MakeHeapExceptionObjects() {

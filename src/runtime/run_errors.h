@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/exception_classes.h"
+#include "runtime/held_raise.h"
 
 namespace nejvetsi::runtime {
 
@@ -99,6 +100,13 @@ extern RunErrorFallbackFunction RunErrorFallback;
 // into it in whole, so that the throw is made in this one frame: every frame
 // between a throw and its handler is searched and unwound, twice.
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseIoErrorAfterCall();
+
+// The same run-time error 0, held rather than thrown (held_raise.h): with the
+// usual ErrorHook installed, the object that it would raise, at the code
+// address right after the call of this. With any other hook this calls the
+// hook as RaiseIoErrorAfterCall does, and without one the fallback ends the
+// process; neither comes back here.
+[[nodiscard, gnu::noinline, gnu::cold]] HeldRaise HoldIoErrorAfterCall();
 
 // The two objects of kinds 1 and 2, made once and raised again each time:
 // made (not freeable) by MakeHeapExceptionObjects, freed by
