@@ -2,5 +2,6 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(NEJVETSI_TRIPLE arm-linux-gnueabihf)
 set(NEJVETSI_QEMU qemu-arm-static)
+set(NEJVETSI_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
 set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")  # notes on a GCC 7.1 ABI change

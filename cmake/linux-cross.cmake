@@ -1,7 +1,8 @@
 # Shared part of the Linux cross builds: the including toolchain file sets
 # NEJVETSI_TRIPLE (the GNU triple of the cross compiler), NEJVETSI_QEMU (the
 # user-mode emulator's name; or NEJVETSI_NO_EMULATOR where the machine runs
-# the programs itself) and CMAKE_SYSTEM_PROCESSOR first. The test
+# the programs itself), NEJVETSI_DEBIAN_ARCHITECTURE (the architecture its
+# .deb is for) and CMAKE_SYSTEM_PROCESSOR first. The test
 # programs run under the emulator, with the target's C library from the cross
 # compiler's own root.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -47,20 +47,15 @@ else()
   # linked dynamically (the sanitizer presets) is not one to package.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   # A cross build's package is for its target, not for the machine that
-  # builds it (whose architecture cpack would take).
+  # builds it (whose architecture cpack would take): each Linux toolchain
+  # file names its Debian architecture, which the processor alone does not
+  # tell (armel and armhf are both arm).
   if(CMAKE_CROSSCOMPILING)
-    set(processor ${CMAKE_SYSTEM_PROCESSOR})
-    if(processor STREQUAL "aarch64")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-    elseif(processor MATCHES "^arm")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
-    elseif(processor MATCHES "^(i.86|x86)$")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
-    elseif(processor STREQUAL "x86_64")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-    else()  # riscv64, s390x: the same names
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${processor})
+    if(NOT NEJVETSI_DEBIAN_ARCHITECTURE)
+      message(FATAL_ERROR "The toolchain file names no Debian architecture "
+                          "(NEJVETSI_DEBIAN_ARCHITECTURE)")
     endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${NEJVETSI_DEBIAN_ARCHITECTURE})
   endif()
 endif()
 include(CPack)
