@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "platform/posix/interrupted_frame_call.h"
+
 namespace nejvetsi::platform {
 namespace {
 
@@ -45,6 +47,53 @@ void NoteStackBounds() {
   stack_low = stack_high > size ? stack_high - size : 0;
 }
 
+#if defined(__mips__)
+// A word of code, read where the context says it is: it was fetched, so it
+// can be read, unless the fault was its fetch.
+uint32_t CodeWord(uintptr_t address) {
+  return *reinterpret_cast<const volatile uint32_t*>(address);
+}
+
+// The branches and jumps, each with a delay slot (MIPS32/MIPS64 release 2):
+// JR and JALR; the REGIMM branches (BLTZ, BGEZ, their likely and linking
+// forms); J, JAL, BEQ, BNE, BLEZ, BGTZ and their likely forms; JALX; the
+// coprocessor branches BC1 (with BC1ANY2, BC1ANY4) and BC2.
+bool IsBranch(uint32_t instruction) {
+  const uint32_t opcode = instruction >> 26;
+  const uint32_t rs = (instruction >> 21) & 0x1F;
+  const uint32_t rt = (instruction >> 16) & 0x1F;
+  switch (opcode) {
+    case 0x00:
+      return (instruction & 0x3E) == 0x08;  // function 0x08, 0x09
+    case 0x01:
+      return (rt & 0x0C) == 0;  // rt 0x00-0x03, 0x10-0x13
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
+    case 0x14: case 0x15: case 0x16: case 0x17: case 0x1D:
+      return true;
+    case 0x11:
+      return rs >= 0x08 && rs <= 0x0A;
+    case 0x12:
+      return rs == 0x08;
+    default:
+      return false;
+  }
+}
+
+// A fault in a branch's delay slot leaves the PC on the branch, with the
+// Cause register's BD bit set; the signal context has no Cause register,
+// but a branch neither accesses data nor traps, so a branch at the PC is
+// the BD bit: the faulting instruction is the one after it. The fetch of
+// either (an access at the PC or just after it) is not read.
+uintptr_t MipsFaultingInstruction(int signal_number, uintptr_t pc,
+                                  const siginfo_t* info) {
+  if (signal_number == SIGSEGV || signal_number == SIGBUS) {
+    const uintptr_t accessed = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (accessed - pc < 8) return accessed & ~uintptr_t{3};
+  }
+  return IsBranch(CodeWord(pc)) ? pc + 4 : pc;
+}
+#endif
+
 // The address of the instruction that faulted, from the signal context. On
 // s390x the context's PSW has passed an instruction that was suppressed (an
 // illegal one, a division), and the kernel names that instruction in
@@ -68,6 +117,11 @@ uintptr_t InstructionAddress(int signal_number, const ucontext_t* context,
     return reinterpret_cast<uintptr_t>(info->si_addr);
   }
   return static_cast<uintptr_t>(context->uc_mcontext.psw.addr);
+#elif defined(__powerpc64__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gp_regs[PT_NIP]);
+#elif defined(__mips__)
+  return MipsFaultingInstruction(
+      signal_number, static_cast<uintptr_t>(context->uc_mcontext.pc), info);
 #else
   (void)context;
   return reinterpret_cast<uintptr_t>(info->si_addr);
@@ -87,6 +141,10 @@ uintptr_t StackPointer(const ucontext_t* context) {
   return static_cast<uintptr_t>(context->uc_mcontext.__gregs[REG_SP]);
 #elif defined(__s390x__)
   return static_cast<uintptr_t>(context->uc_mcontext.gregs[15]);
+#elif defined(__powerpc64__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gp_regs[PT_R1]);
+#elif defined(__mips__)
+  return static_cast<uintptr_t>(context->uc_mcontext.gregs[29]);
 #else
   (void)context;
   return 0;
@@ -203,6 +261,24 @@ uintptr_t DecodedAccess(uintptr_t pc, uintptr_t accessed,
 }
 #endif
 
+#if defined(__mips__)
+// MIPS tells no access kind: the faulting instruction does. The stores by
+// their operation codes: SB, SH, SWL, SW, SDL, SDR, SWR (0x28-0x2E), SC,
+// SWC1, SWC2 (0x38-0x3A), SCD, SDC1, SDC2, SD (0x3C-0x3F); and of the
+// indexed floating-point forms (COP1X), SWXC1, SDXC1 and SUXC1.
+uintptr_t DecodedAccess(uint32_t instruction) {
+  constexpr uint64_t kStoreCodes = 0x7Full << 0x28 | 0x07ull << 0x38 |
+                                   0x0Full << 0x3C;
+  const uint32_t opcode = instruction >> 26;
+  bool store = (kStoreCodes >> opcode & 1) != 0;
+  if (opcode == 0x13) {
+    const uint32_t function = instruction & 0x3F;
+    store = function == 0x08 || function == 0x09 || function == 0x0D;
+  }
+  return store ? kAccessWrite : kAccessRead;
+}
+#endif
+
 #if defined(__aarch64__)
 // The kernel puts the exception syndrome in a record of the signal frame's
 // extension area. A data abort (class 0x24) has the write bit (WnR, bit 6),
@@ -230,9 +306,10 @@ uint64_t SyndromeRecord(const ucontext_t* context) {
 // What the access was. x86 has the page-fault error code: bit 4 an
 // instruction fetch, bit 1 a write; aarch64 the syndrome record; arm the
 // fault status (bit 31 set by the kernel for a prefetch abort, bit 11 a
-// write); riscv64 and s390x the faulting instruction. An access at the
-// faulting instruction itself is its fetch. Where nothing tells, the access
-// counts as a read.
+// write); POWER the interrupt (0x300 a data storage one, whose DSISR has
+// bit 0x02000000 for a store; 0x400 and 0x480 the fetch); riscv64, s390x
+// and MIPS the faulting instruction. An access at the faulting instruction
+// itself is its fetch. Where nothing tells, the access counts as a read.
 uintptr_t AccessKind(const ucontext_t* context, uintptr_t pc,
                      uintptr_t accessed) {
   (void)pc;
@@ -267,6 +344,19 @@ uintptr_t AccessKind(const ucontext_t* context, uintptr_t pc,
     return kAccessExecute;
   }
   return DecodedAccess(pc, accessed, context);
+#elif defined(__powerpc64__)
+  // The low bits of the trap number are the kernel's flags.
+  const unsigned long trap = context->uc_mcontext.gp_regs[PT_TRAP] & ~0x1Ful;
+  if (trap == 0x400 || trap == 0x480 || accessed == pc) return kAccessExecute;
+  if (trap == 0x300) {
+    const unsigned long dsisr = context->uc_mcontext.gp_regs[PT_DSISR];
+    return (dsisr & 0x02000000ul) != 0 ? kAccessWrite : kAccessRead;
+  }
+  return kAccessRead;
+#elif defined(__mips__)
+  (void)context;
+  if (accessed - pc < 4) return kAccessExecute;
+  return DecodedAccess(CodeWord(pc));
 #else
   (void)context;
   return kAccessRead;
@@ -361,7 +451,11 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
   pthread_sigmask(SIG_UNBLOCK, &this_signal, nullptr);
 
   const FaultRaiser raiser = fault_raiser;
+#if defined(__powerpc64__)
+  if (raiser != nullptr) CallInInterruptedFrame(*context, raiser, record);
+#else
   if (raiser != nullptr) raiser(record);
+#endif
 
   // Not raised: the system's own action on the same fault when it recurs.
   TakeDefaultAction(signal_number);
