@@ -8,6 +8,9 @@
 //       repeats it, so a second fault must be caught as well as the first
 //   fault_child escaped <case>  the fault reaches the top level and is
 //       reported on standard error; the process ends with 1
+//   fault_child registers <case>  the fault caught below a function that
+//       holds values in callee-saved registers: "registers kept" when they
+//       are the same as without the fault
 //   fault_child undelivered <case>  a fault that cannot reach the handler
 //       around it (it would have to pass a frame declared not to throw, or
 //       it meets a second fault on its way); the process ends through the
@@ -28,6 +31,7 @@
 #include "runtime/exception_classes.h"
 #include "runtime/exception_handling.h"
 #include "runtime/fpu.h"
+#include "runtime/kept_registers.h"
 #include "runtime/run_errors.h"
 #include "runtime/system_exception_classes.h"
 #include "support/exception_text.h"
@@ -62,10 +66,26 @@ FAULT_FUNCTION void IllegalInstruction() {
   asm volatile(".4byte 0");  // all zero bits: illegal by definition
 #elif defined(__s390x__)
   asm volatile(".2byte 0");  // operation code 00
+#elif defined(__powerpc64__)
+  asm volatile(".long 0");  // primary opcode 0 (a trap is SIGTRAP)
+#elif defined(__mips__)
+  // Primary opcode 0x3B, reserved in MIPS32 and MIPS64 before release 6; a
+  // break or a trap is SIGTRAP.
+  asm volatile(".word 0xEC000000");
 #else
   __builtin_trap();
 #endif
 }
+#if defined(__mips__)
+// A store in a branch's delay slot, where the context's PC is the branch's.
+FAULT_FUNCTION void WriteInDelaySlot() {
+  asm volatile(
+      ".set push\n\t.set noreorder\n\t"
+      "b 1f\n\t"
+      "sw $zero, 16($zero)\n"
+      "1:\n\t.set pop" ::: "memory");
+}
+#endif
 FAULT_FUNCTION void DivideByZero() {
   int quotient = 1;
   const int divisor = zero;
@@ -117,6 +137,9 @@ struct Case {
 const Case kCases[] = {
     {"read_null", ReadNull, true},
     {"write_low", WriteLow, true},
+#if defined(__mips__)
+    {"write_in_delay_slot", WriteInDelaySlot, true},
+#endif
     {"illegal_instruction", IllegalInstruction, true},
     {"divide_by_zero", DivideByZero, true},
     {"stack_overflow", StackOverflow, false},
@@ -156,6 +179,30 @@ void RunHandled(const Case& c, int times) {
   Write(state);
 }
 
+void CatchException(void (*body)()) {
+  TryExcept<Exception>(body, [](Exception&) {});
+}
+void NoFault() {}
+
+void RunRegisters(const Case& c) {
+  static const volatile uint64_t kSeeds[16] = {
+      0x0123456789ABCDEF, 0xFEDCBA9876543210, 0x0F1E2D3C4B5A6978,
+      0x8877665544332211, 0x1357924680ACE0BD, 0xDEADBEEFCAFEF00D,
+      0x0000000100000001, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000,
+      0x5555AAAA5555AAAA, 0x0102030405060708, 0x1112131415161718,
+      0x2122232425262728, 0x3132333435363738, 0x4142434445464748,
+      0x5152535455565758};
+  static const volatile uint64_t kAfter = 0x0F0F0F0F0F0F0F05;
+  const uint64_t expected = test_support::HoldValuesAcross(
+      CatchException, NoFault, kSeeds, &kAfter);
+  const uint64_t got = test_support::HoldValuesAcross(
+      CatchException, c.fault, kSeeds, &kAfter);
+  char line[80];
+  std::snprintf(line, sizeof(line), "registers %s\n",
+                got == expected ? "kept" : "changed");
+  Write(line);
+}
+
 // Stands in for the top-level handler: every exception reaches the
 // UnhandledHook.
 void RunEscaped(const Case& c) {
@@ -183,6 +230,10 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "escaped") == 0) RunEscaped(*chosen);
+  if (std::strcmp(argv[1], "registers") == 0) {
+    RunRegisters(*chosen);
+    return 0;
+  }
   if (std::strcmp(argv[1], "undelivered") == 0) {
     TryExcept<Exception>(chosen->fault,
                          [](Exception& e) { Write(HandlerLine(e) + "\n"); });

@@ -30,9 +30,12 @@ const std::string kChildModule = "fault_child";
 #endif
 
 // Integer division by zero is a fault only where the divide instruction
-// traps (x86, s390x). aarch64 and riscv64 give a quotient; armhf divides in a
-// library routine that raises the signal itself, which is no fault.
-#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__)
+// traps (x86, s390x) or where the compiler puts a trap after it (MIPS: a
+// teq with code 7, which the kernel raises as SIGFPE with FPE_INTDIV).
+// aarch64, riscv64 and ppc64el give a quotient; arm divides in a library
+// routine that raises the signal itself, which is no fault.
+#if defined(__x86_64__) || defined(__i386__) || defined(__s390x__) || \
+    defined(__mips__)
 constexpr bool kDivideTraps = true;
 #else
 constexpr bool kDivideTraps = false;
@@ -40,10 +43,37 @@ constexpr bool kDivideTraps = false;
 constexpr char kNoDivideTrap[] =
     "integer division by zero does not trap on this host";
 
+// qemu-mips (7.2) raises every trap instruction as SIGTRAP, whatever its
+// code, where the kernel raises the division trap as SIGFPE: the child then
+// dies of SIGTRAP, which qemu reports.
+bool DivideTrapCameAsSigtrap(const ChildResult& result) {
+#if defined(__mips__)
+  return nejvetsi::test_support::UnderEmulator() &&
+         result.err.find("qemu: uncaught target signal 5 ") !=
+             std::string::npos;
+#else
+  (void)result;
+  return false;
+#endif
+}
+constexpr char kDivideTrapAsSigtrap[] =
+    "qemu gives the division trap (teq, code 7) as SIGTRAP, not as the "
+    "kernel's SIGFPE with FPE_INTDIV";
+
+// Whether the division trap reaches the fault handlers at all here.
+bool DivideTrapIsDelivered() {
+#if defined(__mips__)
+  return !nejvetsi::test_support::UnderEmulator();
+#else
+  return kDivideTraps;
+#endif
+}
+
 // Arm tells a write from a read only in the signal frame's fault record
-// (aarch64 ESR, arm FSR), which qemu leaves out.
+// (aarch64 ESR, arm FSR), POWER in the DSISR of the saved registers; qemu
+// leaves the record out and the DSISR (with the trap number) at 0.
 bool WriteIsTold() {
-#if defined(__aarch64__) || defined(__arm__)
+#if defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__)
   return !nejvetsi::test_support::UnderEmulator();
 #else
   return true;
@@ -104,15 +134,30 @@ TEST(FaultTest, HandledWriteFaultSaysWrite) {
                  true});
 }
 
+#if defined(__mips__)
+// The branch before it is what the context's PC names: the store after it
+// is the faulting instruction, the one that tells the write.
+TEST(FaultTest, WriteInABranchDelaySlotSaysWrite) {
+  ExpectHandled({"write_in_delay_slot",
+                 "EAccessViolation: " +
+                     AccessViolation("Write", kZeros.substr(2) + "10"),
+                 true});
+}
+#endif
+
 TEST(FaultTest, HandledDivisionByZeroGivesEDivByZero) {
   if (!kDivideTraps) GTEST_SKIP() << kNoDivideTrap;
-  ExpectHandled({"divide_by_zero", "EDivByZero: Division by zero", true});
+  const ChildResult result = RunChild("handled divide_by_zero");
+  if (DivideTrapCameAsSigtrap(result)) GTEST_SKIP() << kDivideTrapAsSigtrap;
+  ExpectHandledResult(
+      {"divide_by_zero", "EDivByZero: Division by zero", true}, result);
 }
 
 TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
   // Two kinds of signal where the host has them (SIGSEGV, SIGFPE); and the
   // stack overflow, whose guard page Windows does not set again by itself.
-  const char* second = kDivideTraps ? "divide_by_zero" : "illegal_instruction";
+  const char* second =
+      DivideTrapIsDelivered() ? "divide_by_zero" : "illegal_instruction";
   for (const char* name : {"read_null", second, "stack_overflow"}) {
     const ChildResult result = RunChild(std::string("handled ") + name + " 3");
     std::istringstream lines(result.out);
@@ -124,14 +169,23 @@ TEST(FaultTest, SecondFaultIsCaughtAsWellAsTheFirst) {
   }
 }
 
+// The registers a function keeps across a call come back from the frames
+// below it and from the fault's context as the unwinder reads them.
+TEST(FaultTest, CallersRegistersSurviveTheCaughtFault) {
+  for (const char* name : {"read_null", "illegal_instruction"}) {
+    const ChildResult result = RunChild(std::string("registers ") + name);
+    EXPECT_EQ(result.out, "registers kept\n") << name << ":\n" << result.err;
+    EXPECT_EQ(result.exit_code, 0) << name;
+  }
+}
+
 struct EscapedCase {
   const char* name;
   const char* class_name;
   std::string message;  // a pattern
 };
 
-void ExpectEscaped(const EscapedCase& c) {
-  const ChildResult result = RunChild(std::string("escaped ") + c.name);
+void ExpectEscapedResult(const EscapedCase& c, const ChildResult& result) {
   const std::string expected = std::string("Exception ") + c.class_name +
                                " in module " + kChildModule + " at " +
                                kAddress + ".\r\n" + c.message + ".\r\n\r\n";
@@ -142,6 +196,10 @@ void ExpectEscaped(const EscapedCase& c) {
   EXPECT_EQ(result.exit_code, 1) << c.name;
 }
 
+void ExpectEscaped(const EscapedCase& c) {
+  ExpectEscapedResult(c, RunChild(std::string("escaped ") + c.name));
+}
+
 TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
   const EscapedCase cases[] = {
       {"read_null", "EAccessViolation", AccessViolation("Read", kZeros)},
@@ -150,11 +208,21 @@ TEST(FaultTest, EscapedFaultIsReportedOnStandardErrorAndEndsWithOne) {
       {"divide_by_zero", "EDivByZero", "Division by zero"},
       {"fp_trap", "EOverflow", "Floating point overflow"},
   };
+  bool divide_trap_as_sigtrap = false;
   for (const EscapedCase& c : cases) {
     // What a host cannot raise is told by the handled cases.
     const std::string name = c.name;
     if (!kDivideTraps && name == "divide_by_zero") continue;
-    ExpectEscaped(c);
+    const ChildResult result = RunChild("escaped " + name);
+    if (name == "divide_by_zero" && DivideTrapCameAsSigtrap(result)) {
+      divide_trap_as_sigtrap = true;
+      continue;
+    }
+    ExpectEscapedResult(c, result);
+  }
+  // The other cases have been checked: a failure among them stands.
+  if (divide_trap_as_sigtrap) {
+    GTEST_SKIP() << "divide_by_zero: " << kDivideTrapAsSigtrap;
   }
 }
 
