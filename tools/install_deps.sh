@@ -34,6 +34,8 @@ for option in "$@"; do
       # googletest's sources are built for each host.
       packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
                  g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu
+                 g++-powerpc64le-linux-gnu g++-mips64el-linux-gnuabi64
+                 g++-arm-linux-gnueabi g++-mipsel-linux-gnu
                  qemu-user-static clang g++-mingw-w64-x86-64
                  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
                  googletest python3)

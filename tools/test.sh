@@ -19,7 +19,11 @@ logs=build/test-logs
 # The portable-multiply code is what the 32-bit hosts build (they have no
 # 128-bit integers), so i686-linux tests it against the x87 unit; the
 # `portable` preset stays for trying it on this host by hand
-# (tools/test_preset.sh portable).
+# (tools/test_preset.sh portable). ppc64el, mips64el, armel and mipsel run
+# the program's own tests only (the end-to-end cases and the sweep, without
+# the unit test programs, whose compiling is most of a suite's time), so
+# that the whole command fits its time; tools/test_host.sh HOST runs all of
+# theirs.
 suites=(
   "layers     tools/check_layers.py"
   "release    tools/test_preset.sh release"
@@ -32,6 +36,10 @@ suites=(
   "riscv64    tools/test_host.sh riscv64"
   "s390x      tools/test_host.sh s390x"
   "i686-linux tools/test_host.sh i686-linux"
+  "ppc64el    tools/test_host.sh ppc64el-program"
+  "mips64el   tools/test_host.sh mips64el-program"
+  "armel      tools/test_host.sh armel-program"
+  "mipsel     tools/test_host.sh mipsel-program"
   "clang      tools/test_host.sh clang"
   "mingw64    tools/test_host.sh mingw64"
 )
