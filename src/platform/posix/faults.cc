@@ -55,27 +55,27 @@ uint32_t CodeWord(uintptr_t address) {
 }
 
 // The branches and jumps, each with a delay slot (MIPS32/MIPS64 release 2):
-// JR and JALR; the REGIMM branches (BLTZ, BGEZ, their likely and linking
-// forms); J, JAL, BEQ, BNE, BLEZ, BGTZ and their likely forms; JALX; the
-// coprocessor branches BC1 (with BC1ANY2, BC1ANY4) and BC2.
+// by operation code J, JAL, BEQ, BNE, BLEZ, BGTZ (0x02-0x07), their likely
+// forms (0x14-0x17) and JALX (0x1D); JR and JALR (SPECIAL, function 0x08,
+// 0x09); the REGIMM branches (BLTZ, BGEZ, their likely and linking forms);
+// the coprocessor branches BC1 (with BC1ANY2, BC1ANY4) and BC2.
 bool IsBranch(uint32_t instruction) {
+  constexpr uint64_t kBranchCodes =
+      0x3Full << 0x02 | 0x0Full << 0x14 | 0x01ull << 0x1D;
   const uint32_t opcode = instruction >> 26;
   const uint32_t rs = (instruction >> 21) & 0x1F;
   const uint32_t rt = (instruction >> 16) & 0x1F;
   switch (opcode) {
     case 0x00:
-      return (instruction & 0x3E) == 0x08;  // function 0x08, 0x09
+      return (instruction & 0x3E) == 0x08;
     case 0x01:
       return (rt & 0x0C) == 0;  // rt 0x00-0x03, 0x10-0x13
-    case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x14: case 0x15: case 0x16: case 0x17: case 0x1D:
-      return true;
     case 0x11:
       return rs >= 0x08 && rs <= 0x0A;
     case 0x12:
       return rs == 0x08;
     default:
-      return false;
+      return (kBranchCodes >> opcode & 1) != 0;
   }
 }
 
