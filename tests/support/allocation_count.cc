@@ -11,8 +11,10 @@ namespace {
 
 // Of every thread: a thread-local count would itself allocate on its first
 // use where thread-local storage is emulated (mingw-w64), and so recurse.
-// The test programs that read it run one thread.
-constinit std::atomic<uint64_t> allocation_count{0};
+// The test programs that read it run one thread. A word wide: lock-free on
+// every host, where a 64-bit atomic needs libatomic on the 32-bit ones
+// without 64-bit atomic instructions (armel, mipsel).
+constinit std::atomic<std::size_t> allocation_count{0};
 
 }  // namespace
 
