@@ -62,20 +62,17 @@ auto IoStatementBody(bool* after_ran) {
   }
 }
 
-// The function whose call ends right before address, when the instruction
-// there is a direct call (x86: E8 and a 32-bit displacement); else 0.
-uintptr_t CalledBefore(uintptr_t address) {
 #if defined(__x86_64__) || defined(__i386__)
+// The function whose call ends right before address, when the instruction
+// there is a direct call (E8 and a 32-bit displacement); else 0.
+uintptr_t CalledBefore(uintptr_t address) {
   const auto* code = reinterpret_cast<const uint8_t*>(address);
   if (code[-5] != 0xE8) return 0;
   int32_t displacement;
   std::memcpy(&displacement, code - 4, sizeof displacement);
   return address + static_cast<uintptr_t>(static_cast<intptr_t>(displacement));
-#else
-  (void)address;
-  return 0;
-#endif
 }
+#endif
 
 // What the handler of a failed I/O statement sees, and what the failure
 // allocated up to the handler.
