@@ -214,4 +214,4 @@ if __name__ == "__main__":
     group = sys.argv[1]
     PROGRAM, LANGUAGE_FILE, NM = sys.argv[2:5]
     OBJECTS = sys.argv[5:]
-    unittest.main(argv=[sys.argv[0], group])
+    unittest.main(argv=[sys.argv[0], group], verbosity=2)
