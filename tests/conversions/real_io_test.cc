@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "runtime/fpu.h"
 #include "runtime/io_status.h"
@@ -107,6 +109,14 @@ TEST_F(ReadRealTest, OverflowLeavesTheTokenConsumed) {
 
 class WriteRealTest : public test_support::FakeConsoleTest {};
 
+// spaces blanks, then text: made in one piece, since GCC 12 warns falsely
+// (-Warray-bounds) on `std::string(n, ' ') + "text"` from -O2 on.
+std::string Padded(size_t spaces, std::string_view text) {
+  std::string padded(spaces + text.size(), ' ');
+  std::copy(text.begin(), text.end(), padded.begin() + spaces);
+  return padded;
+}
+
 TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
   const Extended one = Integer(1);
   struct Case {
@@ -120,10 +130,10 @@ TEST_F(WriteRealTest, PadsToTheWidthWithSpacesBeyond255Too) {
       {5, 3, "1.000"},
       {6, 3, " 1.000"},
       {8, 3, "   1.000"},
-      {40, -1, std::string(14, ' ') + " 1.00000000000000000E+0000"},
-      {255, 3, std::string(250, ' ') + "1.000"},
-      {256, 3, std::string(251, ' ') + "1.000"},
-      {1000, 0, std::string(999, ' ') + "1"},
+      {40, -1, Padded(14, " 1.00000000000000000E+0000")},
+      {255, 3, Padded(250, "1.000")},
+      {256, 3, Padded(251, "1.000")},
+      {1000, 0, Padded(999, "1")},
   };
   for (const Case& c : cases) {
     console_.ClearCalls();
@@ -143,7 +153,7 @@ TEST_F(WriteRealTest, TheLongestTextIsWrittenWhole) {
   ForceFlush(ConsoleOut);
   const std::string written = console_.Output();
   ASSERT_EQ(written.size(), 300u);
-  EXPECT_EQ(written.substr(0, 46), std::string(45, ' ') + "-");
+  EXPECT_EQ(written.substr(0, 46), Padded(45, "-"));
 }
 
 }  // namespace

@@ -2,17 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace nejvetsi::language_file {
 namespace {
 
 constexpr char kUtf8[] = "#pragma code_page(65001)\n";
 
+// A script in UTF-8 made of these parts. Appended in place: GCC 12 warns
+// falsely (-Warray-bounds) on a chain of + that starts from a short string,
+// from -O2 on.
+std::string Utf8Script(std::initializer_list<std::string_view> parts) {
+  std::string script = kUtf8;
+  for (std::string_view part : parts) script += part;
+  return script;
+}
+
 // The one string of a script that holds one, in the neutral language.
 std::u16string OnlyString(const std::string& body) {
   const ParseResult result = ParseResourceScript(
-      std::string(kUtf8) + "STRINGTABLE\nBEGIN\n  7 " + body + "\nEND\n");
+      Utf8Script({"STRINGTABLE\nBEGIN\n  7 ", body, "\nEND\n"}));
   EXPECT_EQ(result.error, "") << body;
   if (result.tables.size() != 1 || result.tables.begin()->second.size() != 1) {
     return u"<not one string>";
@@ -42,8 +53,8 @@ TEST(ResourceScriptTest, StringsMeanWhatTheResourceCompilersMakeOfThem) {
   };
   for (const auto& c : kCases) {
     if (c.text == u"<not one string>") {
-      EXPECT_NE(ParseResourceScript(std::string(kUtf8) + "STRINGTABLE {\n 7 " +
-                                    c.body + "\n}\n")
+      EXPECT_NE(ParseResourceScript(
+                    Utf8Script({"STRINGTABLE {\n 7 ", c.body, "\n}\n"}))
                     .error,
                 "")
           << c.body;
