@@ -57,6 +57,17 @@ PathView LanguageFilePathInPlace(PathView program_path,
 // that is no language suffix.
 PathView OtherLanguageFilePathInPlace(std::string_view extension);
 
+// The second place where the file that LanguageFilePathInPlace or
+// OtherLanguageFilePathInPlace made last is looked for, on POSIX: the same
+// file in ../share/nejvetsi/ from the program's folder, which is where an
+// installed program's data lies. /usr/bin/nejvetsi.CSY gives
+// /usr/bin/../share/nejvetsi/nejvetsi.CSY: the system resolves the ".." from
+// the folder itself, through whatever links lead to it. NUL-terminated, in
+// static storage of its own; it allocates nothing, and for the next
+// extension it writes only the extension. Empty when that call made none,
+// and on Windows, where a program's language files lie beside it only.
+PathView SharedLanguageFilePathInPlace();
+
 // The user's language as the three-letter abbreviation of Windows (ENU, CSY,
 // ...), in uppercase ASCII. It may be shorter where the system knows only a
 // two-letter language code, and is empty when it knows none.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string_view>
 
 #include "platform/ascii.h"
 #include "platform/language_files.h"
@@ -21,8 +22,9 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 // How much of program_path the language file's path keeps before its ".":
 // all but the file name's extension. kNone when the path names no file, or
-// (on Windows) a file without an extension.
-size_t KeptLength(PathView program_path) {
+// (on Windows) a file without an extension. *name is where the file name
+// starts.
+size_t KeptLength(PathView program_path, size_t* name_start) {
   // One walk back through the file name finds its start and its last dot.
   // Only the file name is searched, so every candidate lies in the
   // program's own folder.
@@ -34,6 +36,7 @@ size_t KeptLength(PathView program_path) {
     if (dot == kNone && program_path[name] == PathChar('.')) dot = name;
   }
   if (name == program_path.size()) return kNone;  // no file name at all
+  *name_start = name;
 #ifdef _WIN32
   return dot;
 #else
@@ -57,10 +60,23 @@ PathChar* WritePath(PathView program_path, size_t kept,
 // program's path the last one holds before its "."; kNone for none.
 PathChar in_place_path[kLongestProgramPath + 1 + kLongestSuffix + 1];
 size_t in_place_kept = kNone;
+size_t in_place_name = 0;    // where its file name starts
+size_t in_place_length = 0;  // without the terminating zero
+
+#ifndef _WIN32
+// An installed program's data folder, from the program's own.
+constexpr std::string_view kSharedFolder = "../share/nejvetsi/";
+char shared_path[kLongestProgramPath + kSharedFolder.size() + 1 +
+                 kLongestSuffix + 1];
+// How much of shared_path is made, up to and with the "." before the
+// extension; kNone when it belongs to no path in place yet.
+size_t shared_kept = kNone;
+#endif
 
 PathView EndInPlacePath(PathChar* end) {
   *end = PathChar();
-  return PathView(in_place_path, static_cast<size_t>(end - in_place_path));
+  in_place_length = static_cast<size_t>(end - in_place_path);
+  return PathView(in_place_path, in_place_length);
 }
 
 }  // namespace
@@ -68,13 +84,18 @@ PathView EndInPlacePath(PathChar* end) {
 PathView LanguageFilePathInPlace(PathView program_path,
                                  std::string_view extension) {
   in_place_kept = kNone;
+#ifndef _WIN32
+  shared_kept = kNone;
+#endif
   if (!IsLanguageSuffix(extension) ||
       program_path.size() > kLongestProgramPath) {
     return PathView();
   }
-  const size_t kept = KeptLength(program_path);
+  size_t name;
+  const size_t kept = KeptLength(program_path, &name);
   if (kept == kNone) return PathView();
   in_place_kept = kept;
+  in_place_name = name;
   return EndInPlacePath(
       WritePath(program_path, kept, extension, in_place_path));
 }
@@ -87,6 +108,28 @@ PathView OtherLanguageFilePathInPlace(std::string_view extension) {
   PathChar* end = in_place_path + in_place_kept + 1;
   for (char c : extension) *end++ = static_cast<PathChar>(c);
   return EndInPlacePath(end);
+}
+
+PathView SharedLanguageFilePathInPlace() {
+#ifdef _WIN32
+  return PathView();
+#else
+  if (in_place_kept == kNone) return PathView();
+  // The folder, the data folder from it, and the file's name up to its "."
+  // are the same for every extension: made once.
+  if (shared_kept == kNone) {
+    char* end =
+        std::copy(in_place_path, in_place_path + in_place_name, shared_path);
+    end = std::copy(kSharedFolder.begin(), kSharedFolder.end(), end);
+    end = std::copy(in_place_path + in_place_name,
+                    in_place_path + in_place_kept + 1, end);
+    shared_kept = static_cast<size_t>(end - shared_path);
+  }
+  char* end = std::copy(in_place_path + in_place_kept + 1,
+                        in_place_path + in_place_length + 1,  // its zero too
+                        shared_path + shared_kept);
+  return PathView(shared_path, static_cast<size_t>(end - 1 - shared_path));
+#endif
 }
 
 }  // namespace nejvetsi::platform

@@ -23,9 +23,11 @@ struct ResourceModule {
 
 // The extensions are tried in order, each once: the suffix setting, the
 // language abbreviation, its first two letters; each must be a language
-// suffix. This runs at every start, so it allocates nothing: the suffixes
-// are at most four characters, which a string holds in place, and the paths
-// are the platform's static ones.
+// suffix. Each names a file beside the program, and then (on POSIX) the same
+// file where an installed program's data lies, so the language chosen
+// counts before the place. This runs at every start, so it allocates
+// nothing: the suffixes are at most four characters, which a string holds in
+// place, and the paths are the platform's static ones.
 std::unique_ptr<LanguageFile> FindLanguageFile() {
   const platform::PathView program = platform::ProgramPathInPlace();
   // The path in place is NUL-terminated; an empty one may have no storage.
@@ -50,6 +52,9 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
     if (candidate.empty()) return nullptr;  // the program's name gives none
     // A file that is there but is no resource file is passed over.
     if (auto file = LanguageFile::Load(candidate.data())) return file;
+    const platform::PathView shared = platform::SharedLanguageFilePathInPlace();
+    if (shared.empty()) continue;
+    if (auto file = LanguageFile::Load(shared.data())) return file;
   }
   return nullptr;
 }

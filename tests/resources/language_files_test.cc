@@ -12,6 +12,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/posix/locale_abbreviation.h"
 #include "resources/pe_image_builder.h"
@@ -347,6 +349,45 @@ TEST(LanguageFilePathTest, NextCandidateReplacesTheExtensionOnly) {
   EXPECT_EQ(OtherLanguageFilePathInPlace("C"), "/opt/app.d/nejvetsi.C");
   EXPECT_EQ(LanguageFilePathInPlace("/opt/dir/", "ENU"), PathView());
   EXPECT_EQ(OtherLanguageFilePathInPlace("EN"), PathView());
+}
+
+// The second place is ../share/nejvetsi/ from the program's own folder,
+// left to the system to resolve, whatever the folder's form; the next
+// candidate's is the same with its extension.
+TEST(LanguageFilePathTest, SharedPlaceIsShareBesideTheProgramsFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/nejvetsi", "/usr/bin/../share/nejvetsi/nejvetsi.CSY"},
+      {"/opt/a.d/bin/nejvetsi.bin",
+       "/opt/a.d/bin/../share/nejvetsi/nejvetsi.CSY"},
+      {"/nejvetsi", "/../share/nejvetsi/nejvetsi.CSY"},
+      {"./nejvetsi", "./../share/nejvetsi/nejvetsi.CSY"},
+      {"nejvetsi", "../share/nejvetsi/nejvetsi.CSY"},
+      {"/usr/bin/", ""},
+      {"", ""},
+  };
+  for (const auto& [program, shared] : cases) {
+    LanguageFilePathInPlace(program, "CSY");
+    const PathView in_place = SharedLanguageFilePathInPlace();
+    EXPECT_EQ(in_place, shared) << program;
+    if (!in_place.empty()) {
+      EXPECT_EQ(in_place.data()[in_place.size()], '\0');
+    }
+  }
+  LanguageFilePathInPlace("/usr/bin/nejvetsi", "CSYX");
+  EXPECT_EQ(SharedLanguageFilePathInPlace(),
+            "/usr/bin/../share/nejvetsi/nejvetsi.CSYX");
+  OtherLanguageFilePathInPlace("C");
+  const PathView shorter = SharedLanguageFilePathInPlace();
+  EXPECT_EQ(shorter, "/usr/bin/../share/nejvetsi/nejvetsi.C");
+  EXPECT_EQ(shorter.data()[shorter.size()], '\0');
+  // A new program path makes the whole path again.
+  LanguageFilePathInPlace("/opt/x/y.bin", "EN");
+  EXPECT_EQ(SharedLanguageFilePathInPlace(), "/opt/x/../share/nejvetsi/y.EN");
+  // The longest program path still has its shared form.
+  const std::string longest = "/" + std::string(kLongestProgramPath - 1, 'd');
+  ASSERT_FALSE(LanguageFilePathInPlace(longest, "CSYX").empty());
+  EXPECT_EQ(SharedLanguageFilePathInPlace(),
+            "/../share/nejvetsi/" + longest.substr(1) + ".CSYX");
 }
 
 TEST(ProgramPathTest, IsThisProgramsFile) {

@@ -231,5 +231,75 @@ TEST_F(ResourceModuleTest, TheLanguageNamesTheFileBesideTheProgram) {
   }
 }
 
+// An installed program's language files lie where the file system
+// hierarchy keeps data, ../share/nejvetsi/ from the program's folder; one
+// beside the program comes first, and the language's order before the place.
+TEST_F(ResourceModuleTest, AnInstalledProgramFindsItsFilesInShare) {
+  const std::string kCzech = "65527=Neplatný číselný vstup\n";
+  const std::string kTwoLetter = "65527=Neplatný vstup (CS)\n";
+  const std::string kSetting = "65527=Neplatný vstup (nastavení)\n";
+  const std::string kOwn = "65527 own\n";
+  struct Case {
+    const char* name;
+    const char* program;  // where the program lies, in the case's folder
+    std::map<std::string, std::string> files;  // path: DLL
+    std::optional<std::string> setting;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in share",
+       "usr/bin/nejvetsi",
+       {{"usr/share/nejvetsi/nejvetsi.CSY", "czech"}},
+       {},
+       kCzech},
+      {"an extension replaced there too",
+       "opt/bin/nejvetsi.bin",
+       {{"opt/share/nejvetsi/nejvetsi.CSY", "czech"}},
+       {},
+       kCzech},
+      {"beside before share",
+       "usr/bin/nejvetsi",
+       {{"usr/bin/nejvetsi.CSY", "czech"},
+        {"usr/share/nejvetsi/nejvetsi.CSY", "two_letter"}},
+       {},
+       kCzech},
+      {"three letters in share before two beside",
+       "usr/bin/nejvetsi",
+       {{"usr/bin/nejvetsi.CS", "two_letter"},
+        {"usr/share/nejvetsi/nejvetsi.CSY", "czech"}},
+       {},
+       kCzech},
+      {"the setting's file in share before the language's beside",
+       "usr/bin/nejvetsi",
+       {{"usr/bin/nejvetsi.CSY", "czech"},
+        {"usr/share/nejvetsi/nejvetsi.T1", "setting"}},
+       "T1\n",
+       kSetting},
+      {"only the program's own folder's parent",
+       "usr/bin/sub/nejvetsi",
+       {{"usr/share/nejvetsi/nejvetsi.CSY", "czech"}},
+       {},
+       kOwn},
+      {"only the program's own name",
+       "usr/bin/nejvetsi",
+       {{"usr/share/nejvetsi/other.CSY", "czech"}},
+       {},
+       kOwn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_.path() / "case");
+    const fs::path program = Install(std::string("case/") + c.program);
+    for (const auto& [path, dll] : c.files) {
+      fs::create_directories((folder_.path() / "case" / path).parent_path());
+      Place("case/" + path, dll);
+    }
+    fs::remove_all(folder_.path() / "config");
+    if (c.setting) folder_.Write("config/nejvetsi/locale", *c.setting);
+    EXPECT_EQ(RunWith(program, "cs_CZ.UTF-8"),
+              c.expected + "after free: own\n");
+  }
+}
+
 }  // namespace
 }  // namespace nejvetsi::runtime
