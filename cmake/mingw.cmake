@@ -22,14 +22,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mconsole")
+# No link time in the PE header: the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mconsole -Wl,--no-insert-timestamp")
 # The compiler's own static libraries bring debug sections along; a release
 # program ships without them.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # A wine prefix of the build's own, so that the tests touch nothing in the
-# user's home; the build initialises it once (tests/CMakeLists.txt).
-set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# user's home; the build initialises it once (tests/CMakeLists.txt). A build
+# without tests may use another build's, made already
+# (-DNEJVETSI_WINEPREFIX=...): the language files are made under wine.
+if(NOT NEJVETSI_WINEPREFIX)
+  set(NEJVETSI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env WINEARCH=${NEJVETSI_WINEARCH}
     ${CMAKE_CURRENT_LIST_DIR}/../tools/wine_run.sh ${NEJVETSI_WINEPREFIX})
