@@ -16,10 +16,13 @@ for option in "$@"; do
       # that same version. man-db: the manual page is rendered with
       # warnings on. debootstrap and locales: the program in a root of the
       # next Debian release, in locales made with localedef from the
-      # sources of the locales package, there and here.
+      # sources of the locales package, there and here. lintian: the .deb
+      # is checked against Debian's conventions. dpkg-dev: Debian's build
+      # flags (dpkg-buildflags), which one build is made with.
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
                  libclang-rt-dev valgrind strace python3
-                 binutils-mingw-w64-i686 man-db debootstrap locales)
+                 binutils-mingw-w64-i686 man-db debootstrap locales lintian
+                 dpkg-dev)
       ;;
     --windows)
       windows=1

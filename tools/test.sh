@@ -24,10 +24,15 @@ logs=build/test-logs
 # the unit test programs, whose compiling is most of a suite's time), so
 # that the whole command fits its time; tools/test_host.sh HOST runs all of
 # theirs.
+# plain: the program built as Debian builds a CMake project (its flags,
+# no preset). reproducible: the programs and packages of release, windows
+# and mingw64 built again from a copy of the sources and compared byte for
+# byte, so it follows them.
 suites=(
   "layers     tools/check_layers.py"
   "release    tools/test_preset.sh release"
   "trixie     tools/test_other_release.sh"
+  "plain      tools/test_plain_build.sh"
   "sanitizer  tools/test_preset.sh asan"
   "fuzz       tools/run_fuzzers.sh"
   "windows    tools/test_preset.sh mingw"
@@ -42,6 +47,7 @@ suites=(
   "mipsel     tools/test_host.sh mipsel-program"
   "clang      tools/test_host.sh clang"
   "mingw64    tools/test_host.sh mingw64"
+  "reproducible tools/test_reproducible.py"
 )
 
 rm -rf "$logs"

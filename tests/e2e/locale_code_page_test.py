@@ -38,7 +38,8 @@ def missing_tools():
         return "localedef is missing (package libc-bin)"
     if shutil.which("locale") is None:
         return "locale is missing (package libc-bin)"
-    for source, charmap in {(s, c) for _, s, c in LOCALES}:
+    # In the table's order, so that the reason names the same one each run.
+    for source, charmap in dict.fromkeys((s, c) for _, s, c in LOCALES):
         if not os.path.exists(os.path.join(I18N, "locales", source)):
             return "no locale source %s (package locales)" % source
         if not any(os.path.exists(os.path.join(I18N, "charmaps", charmap + x))
