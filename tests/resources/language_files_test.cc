@@ -384,10 +384,13 @@ TEST(LanguageFilePathTest, SharedPlaceIsShareBesideTheProgramsFolder) {
   LanguageFilePathInPlace("/opt/x/y.bin", "EN");
   EXPECT_EQ(SharedLanguageFilePathInPlace(), "/opt/x/../share/nejvetsi/y.EN");
   // The longest program path still has its shared form.
-  const std::string longest = "/" + std::string(kLongestProgramPath - 1, 'd');
+  // (Each string made in place: GCC 12 warns falsely on chains of + here.)
+  std::string longest(kLongestProgramPath, 'd');
+  longest[0] = '/';
   ASSERT_FALSE(LanguageFilePathInPlace(longest, "CSYX").empty());
-  EXPECT_EQ(SharedLanguageFilePathInPlace(),
-            "/../share/nejvetsi/" + longest.substr(1) + ".CSYX");
+  std::string shared = "/../share/nejvetsi/";
+  shared.append(longest, 1).append(".CSYX");
+  EXPECT_EQ(SharedLanguageFilePathInPlace(), shared);
 }
 
 TEST(ProgramPathTest, IsThisProgramsFile) {
