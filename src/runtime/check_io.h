@@ -11,10 +11,11 @@ namespace nejvetsi::runtime {
 
 // Ends an I/O statement: with a code pending, run-time error 0 at the code
 // address right after the call that raises it, in the statement's own code;
-// otherwise nothing. Leaves IoStatus alone. Inline, so that between the
-// statement's frame and the throw there is only the raise's own frame: the
-// unwinder searches and unwinds each frame on the way, twice.
-inline void CheckIo() {
+// otherwise nothing. Leaves IoStatus alone. Inline by rule, so that between
+// the statement's frame and the throw there is only the raise's own frame
+// (the unwinder searches and unwinds each frame on the way, twice), and so
+// that the raise's return address lies in the statement's code.
+[[gnu::always_inline]] inline void CheckIo() {
   if (IoStatus != 0) [[unlikely]] {
     RaiseIoErrorAfterCall();
   }
@@ -22,10 +23,16 @@ inline void CheckIo() {
 
 // CheckIo for a statement in the body of a TryExcept, which returns what this
 // returns when it holds an object: the same exception, held instead of
-// thrown (held_raise.h). Nothing held when no code is pending.
-inline HeldRaise CheckIoHeld() {
+// thrown (held_raise.h). Nothing held when no code is pending. Inline by
+// rule, as CheckIo is; and the raise is a call, never a jump (which a
+// statement returning its result at once would otherwise get), so that its
+// return address is the statement's own.
+[[gnu::always_inline]] inline HeldRaise CheckIoHeld() {
   if (IoStatus != 0) [[unlikely]] {
-    return HoldIoErrorAfterCall();
+    const HeldRaise raise = HoldIoErrorAfterCall();
+    // Something after the call, in the compiler's eyes: no sibling call.
+    asm volatile("" ::: "memory");
+    return raise;
   }
   return {};
 }

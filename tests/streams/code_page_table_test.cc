@@ -145,9 +145,9 @@ TEST(CodePageTableTest, EveryBmpCharacterEncodesAsIconvEncodesIt) {
       std::string bytes;
       // A refused character (a lone surrogate among them) is "?".
       if (!oracle.Convert(Utf16Le(unit), &bytes)) {
-        bytes = "?";
+        bytes.assign(1, '?');
       } else if (!TableHolds(page, unit) && IsDecomposition(page, bytes)) {
-        bytes = "?";
+        bytes.assign(1, '?');
       }
       if (bytes != std::string(1, static_cast<char>(byte))) {
         ADD_FAILURE() << name << " U+" << std::hex << code << ": byte "
