@@ -16,25 +16,52 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j"$(nproc)"
 
 shopt -s nullglob
-cases=()
-failed=0
-for fuzzer in build/fuzz/fuzz/*_fuzzer; do
+# The targets run side by side, as many at a time as there are processors,
+# each for its own full time; their lines and results then come in the
+# targets' order.
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+# run_one FUZZER: runs it, then leaves in $results/NAME.status its exit
+# status and in $results/NAME.line its line; libFuzzer's end goes to
+# $results/NAME.log.
+run_one() {
+  local fuzzer=$1 name corpus seeds=() start status=0 runs
   name=$(basename "$fuzzer")
-  echo "--- $name for ${seconds}s"
   corpus=$(mktemp -d)
-  seeds=()
   [[ -d fuzz/corpus/$name ]] && seeds=("fuzz/corpus/$name")
-  output=$(mktemp)
   start=$SECONDS
-  status=0
   "$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -print_final_stats=1 "$corpus" "${seeds[@]}" >"$output" 2>&1 || status=$?
-  took=$((SECONDS - start))
+    -print_final_stats=1 "$corpus" "${seeds[@]}" \
+    >"$results/$name.output" 2>&1 || status=$?
+  echo $((SECONDS - start)) >"$results/$name.seconds"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' \
+    "$results/$name.output" | tail -n 1)
+  echo "${runs:-?}" >"$results/$name.runs"
   # libFuzzer's dictionary and corpus notes are many lines; its end and its
   # statistics tell what happened.
-  tail -n 40 "$output"
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$output" | tail -n 1)
-  rm -rf "$corpus" "$output"
+  tail -n 40 "$results/$name.output" >"$results/$name.log"
+  rm -rf "$corpus" "$results/$name.output"
+  echo "$status" >"$results/$name.status"
+}
+
+fuzzers=(build/fuzz/fuzz/*_fuzzer)
+jobs=$(nproc)
+for fuzzer in "${fuzzers[@]}"; do
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  run_one "$fuzzer" &
+done
+wait
+
+cases=()
+failed=0
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  echo "--- $name for ${seconds}s"
+  cat "$results/$name.log"
+  status=$(cat "$results/$name.status")
+  took=$(cat "$results/$name.seconds")
+  runs=$(cat "$results/$name.runs")
   if [[ $status -eq 0 ]]; then
     result=ok
     cases+=("<testcase name=\"$name\" time=\"$took\" status=\"run\"/>")
@@ -43,7 +70,7 @@ for fuzzer in build/fuzz/fuzz/*_fuzzer; do
     failed=$((failed + 1))
     cases+=("<testcase name=\"$name\" time=\"$took\" status=\"fail\"><failure message=\"exit code $status\"/></testcase>")
   fi
-  printf '  %-28s %12s runs %4d s  %s\n' "$name" "${runs:-?}" "$took" \
+  printf '  %-28s %12s runs %4d s  %s\n' "$name" "$runs" "$took" \
     "$result" >&3
 done
 if [[ -n ${NEJVETSI_JUNIT:-} ]]; then
