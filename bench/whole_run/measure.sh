@@ -43,6 +43,16 @@ blank_bytes=1048576
   cat "$runs/normal"
 } >"$runs/blanks"
 [[ $(stat -c %s "$runs/blanks") -eq $((blank_bytes + 7)) ]]
+# `3 4.5`, then the rest of its line: 1 MiB of text (lines of 63 letters and
+# a CR, a lone CR ending no line), then the line end and the final line.
+rest_bytes=1048576
+{
+  printf '3 4.5'
+  line="$(printf 'x%.0s' {1..63})"$'\r'
+  for ((i = 0; i < rest_bytes / 64; ++i)); do printf '%s' "$line"; done
+  printf '\n\n'
+} >"$runs/rest"
+[[ $(stat -c %s "$runs/rest") -eq $((rest_bytes + 7)) ]]
 
 # count subject input: the instructions of one run. Valgrind hands the
 # program the working folder as PWD, so that is the same folder too.
@@ -68,8 +78,8 @@ row "run" "C doing nothing, static (floor)" "C scanf/printf, static" \
   "C scanf/printf, dynamic" "nejvetsi"
 row "---" "---:" "---:" "---:" "---:"
 declare -A normal
-per_byte=()
-for input in normal error overflow blanks; do
+declare -A per_byte
+for input in normal error overflow blanks rest; do
   cells=()
   for subject in "${subjects[@]}"; do
     if [[ $subject == c_nothing_static && $input != normal ]]; then
@@ -79,16 +89,25 @@ for input in normal error overflow blanks; do
     n=$(count "$subject" "$input")
     [[ $input == normal ]] && normal[$subject]=$n
     cells+=("$(commas "$n")")
-    [[ $input == blanks ]] &&
-      per_byte+=("$(awk -v a="$n" -v b="${normal[$subject]}" \
-        -v n="$blank_bytes" 'BEGIN { printf "%.2f", (a - b) / n }')")
+    case $input in
+      blanks) bytes=$blank_bytes ;;
+      rest) bytes=$rest_bytes ;;
+      *) bytes= ;;
+    esac
+    [[ -n $bytes ]] &&
+      per_byte[$input]+=" $(awk -v a="$n" -v b="${normal[$subject]}" \
+        -v n="$bytes" 'BEGIN { printf "%.2f", (a - b) / n }')"
   done
   case $input in
     normal) label='`3 4.5`' ;;
     error) label='`abc` (malformed)' ;;
     overflow) label='`1e400 2` (overflow)' ;;
     blanks) label='1 MiB of blanks, then `3 4.5`' ;;
+    rest) label='`3 4.5`, then 1 MiB more on its line' ;;
   esac
   row "$label" "${cells[@]}"
 done
-row "per byte of blanks" "" "${per_byte[@]}"
+# shellcheck disable=SC2086  # the figures are words
+row "per byte of blanks" "" ${per_byte[blanks]}
+# shellcheck disable=SC2086
+row "per byte of the rest of a line" "" ${per_byte[rest]}

@@ -1,5 +1,5 @@
 // Input: the buffer refilled by one ReadFile at a time, the end of input
-// kept as a ^Z in it, blanks passed a word at a time.
+// kept as a ^Z in it, blanks and the rest of a line passed a word at a time.
 #include "textio/text_input.h"
 
 #include <cstring>
@@ -68,6 +68,48 @@ uint32_t PassBlanks(const uint8_t* buffer, uint32_t position, uint32_t end) {
   return position;
 }
 
+// The top bit of each of eight bytes that may be an LF or a ^Z: none when
+// none is. The two differ in bit 4 alone, and no other byte becomes 0x1A
+// when that bit is set, so a byte is either of them exactly when it is zero
+// after the or and the exclusive or; then the classic test for a zero byte,
+// exact for "is there one" (a borrow may mark a byte above a true one too).
+uint64_t LineEndOrMarkBits(const uint8_t* bytes) {
+  static_assert((kLineFeed | 0x10) == kEndOfInputMark);
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const uint64_t marks =
+      (word | kEachByte * 0x10) ^ (kEachByte * kEndOfInputMark);
+  return (marks - kEachByte) & ~marks & (kEachByte * 0x80);
+}
+
+// Moves the stream's position to the first LF or ^Z in its buffer, or to
+// the buffer's end when there is none. The rest of a line may be long (a line
+// of a megabyte after the numbers), so bytes are tested sixteen, then eight
+// at a time; the bytewise loop finds the exact stop. Out of line, so that the
+// usual SkipLine, a line end right after the number, does not pay for this
+// one's registers.
+[[gnu::noinline]] void PassToLineEndOrMark(TextStream& stream) {
+  const uint8_t* const end = stream.buffer + stream.end;
+  const uint8_t* at = stream.buffer + stream.position;
+  while (end - at >= 16 &&
+         (LineEndOrMarkBits(at) | LineEndOrMarkBits(at + 8)) == 0) {
+    at += 16;
+  }
+  if (end - at >= 8 && LineEndOrMarkBits(at) == 0) at += 8;
+  // The last bytes, fewer than eight, as the word that ends at `end`. The
+  // bytes of it before `at` are those just passed, or, when none was, may
+  // hold a stop already consumed: then the bytewise loop decides.
+  if (end - at < 8 && end - stream.buffer >= 8 &&
+      LineEndOrMarkBits(end - 8) == 0) {
+    at = end;
+  }
+  for (; at < end; ++at) {
+    if (*at == kLineFeed || *at == kEndOfInputMark) break;
+  }
+  stream.position = static_cast<uint32_t>(at - stream.buffer);
+}
+
 }  // namespace
 
 NextByteResult internal::NextByteFromSystem(TextStream& stream) {
@@ -98,12 +140,15 @@ bool SkipBlanks(TextStream& stream) {
   }
 }
 
-// A CR before the LF needs nothing of its own: a lone CR is consumed like any
-// other byte.
+// Bytes are taken with NextByte up to an LF or the end of input, which keeps
+// its rules for the opening, the refills and the ^Z; the bytes between are
+// passed a buffer at a time. A CR before the LF needs nothing of its own: a
+// lone CR is consumed like any other byte.
 void SkipLine(TextStream& stream) {
   for (;;) {
     const NextByteResult next = NextByte(stream);
     if (next.end_of_input || next.byte == kLineFeed) return;
+    PassToLineEndOrMark(stream);
   }
 }
 

@@ -226,6 +226,67 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EndAfterCarriageReturn", {"abc\r"}, ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// SkipLine passes the bytes before the LF several at a time: against the
+// rule itself, taken a byte at a time with NextByte, the same rest of the
+// input and the same reads, for an LF, a ^Z or the end at every place in a
+// word and a buffer, after bytes of every other value (those one bit or a
+// borrow away from LF and ^Z among them), in reads of every kind of size,
+// with the line begun at several places of the buffer.
+TEST_F(TextInputTest, SkipLineStopsWhereTheBytewiseRuleStops) {
+  std::string other_bytes;
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    if (byte != '\n' && byte != kEndOfInputMark) {
+      other_bytes += static_cast<char>(byte);
+    }
+  }
+  struct Outcome {
+    std::string rest;
+    size_t reads;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto run = [&](const std::string& input, size_t chunk, size_t taken,
+                       void (*skip)(TextStream&)) {
+    StartAfresh();
+    for (size_t at = 0; at < input.size(); at += chunk) {
+      console_.QueueInput(input.substr(at, chunk));
+    }
+    console_.QueueEnd();
+    for (size_t i = 0; i < taken; ++i) NextByte(ConsoleIn);
+    skip(ConsoleIn);
+    const size_t reads = Reads();
+    return Outcome{ReadAll(), reads};
+  };
+  const auto bytewise = [](TextStream& stream) {
+    for (;;) {
+      const NextByteResult next = NextByte(stream);
+      if (next.end_of_input || next.byte == '\n') return;
+    }
+  };
+  size_t next_other = 0;
+  for (const char stop : {'\n', '\x1A', '\0'}) {  // '\0': no stop, the end
+    for (size_t before = 0; before < 150; before += before < 40 ? 1 : 7) {
+      std::string input;
+      for (size_t i = 0; i < before; ++i) {
+        input += other_bytes[next_other++ % other_bytes.size()];
+      }
+      if (stop != '\0') input += stop;
+      // Enough after the stop that a read's end is not always near it.
+      input += "\r" + other_bytes.substr(before % 64, 40) + "\n";
+      for (const size_t chunk : {1, 7, 8, 9, 16, 31, 128}) {
+        for (const size_t taken : {0, 1, 3, 8}) {
+          if (taken > before) continue;
+          SCOPED_TRACE(testing::Message() << "stop " << int{stop} << ", "
+                                          << before << " bytes before, reads "
+                                          << chunk << ", " << taken
+                                          << " taken first");
+          EXPECT_EQ(run(input, chunk, taken, SkipLine),
+                    run(input, chunk, taken, bytewise));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TextInputTest, SkipLineAtTheEndReturnsAtOnce) {
   console_.QueueEnd();
   SkipLine(ConsoleIn);
