@@ -14,6 +14,7 @@
 #include "textio/extended.h"
 #include "textio/extended_arithmetic.h"
 #include "textio/extended_rounding.h"
+#include "textio/tenfold_steps.h"
 #include "textio/wide_integer.h"
 
 namespace nejvetsi::textio::internal {
@@ -47,30 +48,43 @@ class DecimalAccumulator {
         if (whole > kExactLimit) break;
         whole = whole * 10 + digit;
       }
+      whole_ = whole;
+    }
+    return AddRoundedDigits(p, end);
+  }
+
+  // The value; an inexact step not yet reported is reported first.
+  Extended Value() {
+    if (!rounding_) return FromUnsigned(whole_);
+    ReportInexact(acc_);
+    return Extended(static_cast<uint16_t>(acc_.exponent), acc_.significand);
+  }
+
+ private:
+  // AddDigits from the first digit that is rounded on: out of line, so that
+  // the short tokens' integer steps stay small where they are inlined.
+  [[gnu::noinline]] const uint8_t* AddRoundedDigits(const uint8_t* p,
+                                                    const uint8_t* end) {
+    if (!rounding_) {
       rounding_ = true;
-      const Extended start = FromUnsigned(whole);
+      const Extended start = FromUnsigned(whole_);
       acc_ = {start.significand(), start.biased_exponent(), 0};
     }
     Rounded acc = acc_;
     for (; p != end; ++p) {
-      const uint8_t digit = static_cast<uint8_t>(*p - '0');
-      if (digit > 9) break;
-      // From an exponent of 2^65 on, acc * 10 is at least 2^68: its last
-      // place is 2^5 or more, the digit lies below half of it, and the sum
-      // rounds back to the product, inexact unless the digit is 0. That is
-      // the common case of a long run, taken with one test that also keeps
-      // the exponent below kFastExponentLimit.
+      // From an exponent of 2^65 on, a long run's common case.
       if (acc.exponent - kFarExponent <= kFastExponentLimit - kFarExponent)
           [[likely]] {
-        MultiplyByTen(acc);
-        acc.inexact |= digit;
-        continue;
+        p = PassFarDigits(acc, p, end);
+        if (p == end) break;
       }
+      const uint8_t digit = static_cast<uint8_t>(*p - '0');
+      if (digit > 9) break;
       if (acc.exponent > kFastExponentLimit) {
         acc = GeneralSteps(acc, digit);
         continue;
       }
-      MultiplyByTen(acc);
+      TenfoldStepTracked(acc);
       // acc is now at least 2^63: its last place is 2^places.
       const uint32_t places = acc.exponent - (Extended::kExponentBias + 63);
       if (places >= 5) {
@@ -83,14 +97,6 @@ class DecimalAccumulator {
     return p;
   }
 
-  // The value; an inexact step not yet reported is reported first.
-  Extended Value() {
-    if (!rounding_) return FromUnsigned(whole_);
-    ReportInexact(acc_);
-    return Extended(static_cast<uint16_t>(acc_.exponent), acc_.significand);
-  }
-
- private:
   // Eight bytes as one word, the first in the low byte.
   static uint64_t LoadEight(const uint8_t* p) {
     uint64_t word;
@@ -101,20 +107,22 @@ class DecimalAccumulator {
     return word;
   }
 
-  // Whether every byte of the word is '0' to '9': its high half 3, and 6
-  // added to it leaves that half 3 too (no byte above '9' reaches 4 without
-  // it, no byte below '0' has high half 3).
+  static constexpr uint64_t kZeros = 0x3030303030303030u;
+
+  // Whether every byte of the word is '0' to '9': subtracting '0' leaves a
+  // byte below it with its top bit set, and so does adding 0x46 to a byte
+  // above '9' (or subtracting '0', from 0xBA on). A borrow or carry out of a
+  // byte comes only from one that is no digit, and the lowest of those has
+  // none coming in, so that the test of the whole word is exact.
   static bool AllDigits(uint64_t word) {
-    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
-    return ((word & kHighHalves) |
-            (((word + 0x0606060606060606u) & kHighHalves) >> 4)) ==
-           0x3333333333333333u;
+    return (((word - kZeros) | (word + 0x4646464646464646u)) &
+            0x8080808080808080u) == 0;
   }
 
   // The value of eight digits, the first the most significant: pairs, then
   // fours, then the eight, each step a multiply-and-add across the lanes.
   static uint64_t EightDigitsValue(uint64_t word) {
-    uint64_t value = word - 0x3030303030303030u;
+    uint64_t value = word - kZeros;
     // Each byte pair (low byte first) becomes 10 * first + second, in the
     // low byte of the pair.
     value = (value * 10) + (value >> 8);
@@ -128,12 +136,70 @@ class DecimalAccumulator {
   }
 
   // acc once it is rounded: positive and normal, at least 2^60.
-  struct Rounded {
-    uint64_t significand;
-    uint32_t exponent;
-    // Non-zero after an inexact step not yet reported.
-    uint64_t inexact;
-  };
+  using Rounded = TenfoldAcc;
+
+  // The digits from p on while acc is at least 2^65 and its exponent at most
+  // kFastExponentLimit: returns where they end (end, the first byte that is
+  // no digit, or the digit at which the exponent passed the limit).
+  //
+  // There acc * 10 is at least 2^68: its last place is 2^5 or more, the
+  // digit lies below half of it, and the sum rounds back to the product,
+  // inexact unless the digit is 0. So a digit is a step acc = round(acc *
+  // 10), and the precision condition unless the digit is 0: eight of them at
+  // a time as two times four steps (tenfold_steps.h), then the rest of the
+  // run, up to four at a time. Those do not record the precision condition
+  // of their roundings, which matters only while no step has been inexact
+  // and the digits are zeros: then they are taken one at a time.
+  static const uint8_t* PassFarDigits(Rounded& acc, const uint8_t* p,
+                                      const uint8_t* end) {
+    using Four = TenfoldSteps<4>;
+    while (end - p >= 8 &&
+           acc.exponent <= kFastExponentLimit - Four::kMostPlaces) {
+      const uint64_t eight = LoadEight(p);
+      if (!AllDigits(eight)) break;
+      acc.inexact |= eight - kZeros;
+      if (acc.inexact == 0) [[unlikely]] {
+        for (int step = 0; step < 8; ++step) TenfoldStepTracked(acc);
+      } else {
+        Four::Apply(acc);
+        Four::Apply(acc);
+      }
+      p += 8;
+    }
+    while (acc.exponent <= kFastExponentLimit) {
+      ptrdiff_t count = 0;
+      uint32_t digits = 0;
+      for (; count < 4 && end - p > count && IsDigit(p[count]); ++count) {
+        digits |= static_cast<uint32_t>(p[count] - '0');
+      }
+      acc.inexact |= digits;
+      if (acc.inexact == 0 && count != 0) [[unlikely]] {
+        TenfoldStepTracked(acc);
+        ++p;
+        continue;
+      }
+      switch (count) {
+        case 0:
+          return p;
+        case 1:
+          TenfoldSteps<1>::Apply(acc);
+          return p + 1;
+        case 2:
+          TenfoldSteps<2>::Apply(acc);
+          return p + 2;
+        case 3:
+          TenfoldSteps<3>::Apply(acc);
+          return p + 3;
+      }
+      Four::Apply(acc);
+      p += 4;
+    }
+    return p;
+  }
+
+  static constexpr bool IsDigit(uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+  }
 
   // Up to here neither step can leave the range in which rounding needs no
   // check: times ten adds at most 4 to the exponent, the digit and each
@@ -142,22 +208,6 @@ class DecimalAccumulator {
   static constexpr uint32_t kFastExponentLimit = 0x7FF0;
   // The biased exponent of 2^65.
   static constexpr uint32_t kFarExponent = Extended::kExponentBias + 65;
-
-  // round(acc * 10): the significand times 10 * 2^60 (the significand of 10,
-  // A000000000000000), as Multiply forms it, has its top bit in one of the
-  // top two places of 128 bits: at the top the value has gained 4 binades,
-  // one place below it 3, and it is shifted up by one. Rounding it gives the
-  // same bits as Multiply.
-  static void MultiplyByTen(Rounded& acc) {
-    const Uint128 product = MultiplyWide(acc.significand, 0xA000000000000000u);
-    const uint64_t top = product.high >> 63;
-    // All ones when the top place is clear: the product is doubled.
-    const uint64_t doubled = top - 1;
-    const Uint128 normalised =
-        AddWide(product, {product.high & doubled, product.low & doubled});
-    Round(acc, acc.exponent + 3 + static_cast<uint32_t>(top), normalised.high,
-          normalised.low);
-  }
 
   // round(acc + digit) where the last place of acc is 2^places, places 0 to
   // 4: the digit is added exactly, a carry into the next binade shifted back

@@ -63,7 +63,7 @@ inline void ReportPrecision() {
 // where round_bits holds the bits below its last place, the first of them in
 // its top bit; otherwise 0. The one ties-to-even decision of the arithmetic:
 // RoundKeptBits is its only caller.
-inline uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
+constexpr uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
   // round_bits + 2^63 - 1 + (last bit) carries exactly when round_bits is
   // above one half, or is one half and kept is odd. The carry is the
   // increment.
@@ -87,8 +87,9 @@ inline uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
 // field, its integer bit added in as the one more). A carry out of the kept
 // bits gives 2^(64 - unused_bits), or 0 when unused_bits is 0. Inline: a
 // caller's constant width folds to the few instructions of its own case,
-// the increment a carry added in without a branch.
-inline uint64_t RoundKeptBits(uint64_t significand, uint64_t rest,
+// the increment a carry added in without a branch. Constexpr, so that a table
+// of roundings (decimal_accumulator.h) is made by this very step.
+constexpr uint64_t RoundKeptBits(uint64_t significand, uint64_t rest,
                               uint32_t unused_bits, uint64_t above = 0) {
   // The fields come first: added after the increment, they make g++ 12 turn
   // the carry into a number and add that, two instructions more.

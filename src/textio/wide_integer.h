@@ -139,6 +139,18 @@ inline Uint128 MultiplyWide(uint64_t a, uint64_t b) {
 #endif
 }
 
+// a * b + c read from bit place up: the 64 bits from there (high), and the
+// bits below them at the top of low. 0 < place < 64.
+inline Uint128 MultiplyAddFromBit(uint64_t a, uint64_t b, uint64_t c,
+                                  int place) {
+  // Word by word after the product: g++ 12 moves a 128-bit sum, or a value
+  // that it has to put together from two words, through memory.
+  const Uint128 product = MultiplyWide(a, b);
+  const uint64_t low = product.low + c;
+  const uint64_t high = product.high + (low < c ? 1 : 0);
+  return {(high << (64 - place)) | (low >> place), low << (64 - place)};
+}
+
 // As DivideWidePortable, with the same precondition.
 inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t divisor,
                            uint64_t* remainder) {
