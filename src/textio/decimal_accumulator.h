@@ -23,7 +23,8 @@ class DecimalAccumulator {
  public:
   // Takes the run of digits that starts at p, each as acc = round(round(acc *
   // 10) + digit), and returns where the run ends (end, or the first byte that
-  // is not a digit).
+  // is not a digit). A later run lies in the same array as the first, after
+  // it: the bytes of the digits taken so far may be read again.
   const uint8_t* AddDigits(const uint8_t* p, const uint8_t* end) {
     if (!rounding_) [[likely]] {
       // While acc * 10 + digit stays below 2^64 both steps are exact, so an
@@ -114,9 +115,12 @@ class DecimalAccumulator {
   // above '9' (or subtracting '0', from 0xBA on). A borrow or carry out of a
   // byte comes only from one that is no digit, and the lowest of those has
   // none coming in, so that the test of the whole word is exact.
-  static bool AllDigits(uint64_t word) {
-    return (((word - kZeros) | (word + 0x4646464646464646u)) &
-            0x8080808080808080u) == 0;
+  static bool AllDigits(uint64_t word) { return NoDigits(word) == 0; }
+  // The top bits of the bytes that fail that test: the lowest one marks the
+  // first byte that is no digit.
+  static uint64_t NoDigits(uint64_t word) {
+    return ((word - kZeros) | (word + 0x4646464646464646u)) &
+           0x8080808080808080u;
   }
 
   // The value of eight digits, the first the most significant: pairs, then
@@ -153,8 +157,8 @@ class DecimalAccumulator {
   static const uint8_t* PassFarDigits(Rounded& acc, const uint8_t* p,
                                       const uint8_t* end) {
     using Four = TenfoldSteps<4>;
-    while (end - p >= 8 &&
-           acc.exponent <= kFastExponentLimit - Four::kMostPlaces) {
+    // Eight steps add 32 places at most, one by one or as two times four.
+    while (end - p >= 8 && acc.exponent <= kFastExponentLimit - 8 * 4) {
       const uint64_t eight = LoadEight(p);
       if (!AllDigits(eight)) break;
       acc.inexact |= eight - kZeros;
@@ -166,33 +170,49 @@ class DecimalAccumulator {
       }
       p += 8;
     }
-    while (acc.exponent <= kFastExponentLimit) {
-      ptrdiff_t count = 0;
-      uint32_t digits = 0;
-      for (; count < 4 && end - p > count && IsDigit(p[count]); ++count) {
-        digits |= static_cast<uint32_t>(p[count] - '0');
+    // The rest of the run, a group of up to four steps at a time, each from
+    // an exponent of at most kFastExponentLimit: the next eight bytes, or
+    // those up to the end, where the 8 bytes that end there are read. Before
+    // p lie the at least 20 digits that acc took to reach 2^65, so those are
+    // in the array.
+    while (p != end && acc.exponent <= kFastExponentLimit) {
+      const ptrdiff_t left = end - p;
+      const uint64_t word =
+          left >= 8 ? LoadEight(p)
+                    : LoadEight(end - 8) >> (8 * (8 - static_cast<int>(left)));
+      // The first byte that is no digit, which the bytes past the end are.
+      const uint64_t others = NoDigits(word);
+      int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+      if (count == 0) return p;
+      if (acc.inexact == 0) [[unlikely]] {
+        const uint64_t digits = word - kZeros;
+        acc.inexact |= count == 8 ? digits
+                                  : digits & ((uint64_t{1} << (8 * count)) - 1);
+        if (acc.inexact == 0) {
+          TenfoldStepTracked(acc);
+          ++p;
+          continue;
+        }
       }
-      acc.inexact |= digits;
-      if (acc.inexact == 0 && count != 0) [[unlikely]] {
-        TenfoldStepTracked(acc);
-        ++p;
-        continue;
+      if (count >= 4) {
+        Four::Apply(acc);
+        p += 4;
+        count -= 4;
+        if (count == 0) return p;
+        if (count == 4 || acc.exponent > kFastExponentLimit) continue;
       }
       switch (count) {
-        case 0:
-          return p;
         case 1:
           TenfoldSteps<1>::Apply(acc);
-          return p + 1;
+          break;
         case 2:
           TenfoldSteps<2>::Apply(acc);
-          return p + 2;
-        case 3:
+          break;
+        default:
           TenfoldSteps<3>::Apply(acc);
-          return p + 3;
+          break;
       }
-      Four::Apply(acc);
-      p += 4;
+      return p + count;
     }
     return p;
   }

@@ -49,11 +49,16 @@ constexpr TenfoldStep OneTenfoldStep(Uint128 product) {
 constexpr TenfoldStep OneTenfoldStep(uint64_t s) {
   return OneTenfoldStep(MultiplyWidePortable(s, 10));
 }
+// The same step, its precision condition recorded. 10 s has 67 bits, or 68
+// from kTenfoldGains4 on: times 2^58 or 2^57 its top bit is bit 124, and
+// the 64 bits from bit 61 up are kept.
 inline void TenfoldStepTracked(TenfoldAcc& acc) {
-  const TenfoldStep step = OneTenfoldStep(MultiplyWide(acc.significand, 10));
-  acc.significand = step.significand;
-  acc.exponent += step.places;
-  acc.inexact |= step.rest;
+  const uint32_t gains4 = acc.significand >= kTenfoldGains4 ? 1 : 0;
+  const Uint128 kept = MultiplyAddFromBit(
+      acc.significand, uint64_t{10} << (58 - gains4), 0, 61);
+  acc.significand = RoundKeptBits(kept.high, kept.low, 0);
+  acc.exponent += 3 + gains4;
+  acc.inexact |= kept.low;
 }
 
 // The constants of kSteps steps at once (TenfoldSteps).
