@@ -186,8 +186,8 @@ class DecimalAccumulator {
       if (count == 0) return p;
       if (acc.inexact == 0) [[unlikely]] {
         const uint64_t digits = word - kZeros;
-        acc.inexact |= count == 8 ? digits
-                                  : digits & ((uint64_t{1} << (8 * count)) - 1);
+        acc.inexact |=
+            count == 8 ? digits : digits & ((uint64_t{1} << (8 * count)) - 1);
         if (acc.inexact == 0) {
           TenfoldStepTracked(acc);
           ++p;
@@ -223,9 +223,11 @@ class DecimalAccumulator {
 
   // Up to here neither step can leave the range in which rounding needs no
   // check: times ten adds at most 4 to the exponent, the digit and each
-  // rounding at most 1 more. Beyond it (after some 4900 digits) the general
-  // operations take over, and they raise the overflow.
+  // rounding at most 1 more, and a group of steps at once at most 14. Beyond
+  // it (after some 4900 digits) the general operations take over, and they
+  // raise the overflow.
   static constexpr uint32_t kFastExponentLimit = 0x7FF0;
+  static_assert(kFastExponentLimit + TenfoldSteps<4>::kMostPlaces <= 0x7FFE);
   // The biased exponent of 2^65.
   static constexpr uint32_t kFarExponent = Extended::kExponentBias + 65;
 

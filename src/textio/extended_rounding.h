@@ -68,9 +68,8 @@ constexpr uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
   // above one half, or is one half and kept is odd. The carry is the
   // increment.
   uint64_t sum;
-  return __builtin_add_overflow(round_bits, (kHalf - 1) + (kept & 1), &sum)
-             ? 1
-             : 0;
+  return __builtin_add_overflow(round_bits, (kHalf - 1) + (kept & 1), &sum) ? 1
+                                                                            : 0;
 }
 
 // The rounding step of every format: (significand + rest / 2^64) rounded to
@@ -90,7 +89,7 @@ constexpr uint64_t RoundingIncrement(uint64_t kept, uint64_t round_bits) {
 // the increment a carry added in without a branch. Constexpr, so that a table
 // of roundings (decimal_accumulator.h) is made by this very step.
 constexpr uint64_t RoundKeptBits(uint64_t significand, uint64_t rest,
-                              uint32_t unused_bits, uint64_t above = 0) {
+                                 uint32_t unused_bits, uint64_t above = 0) {
   // The fields come first: added after the increment, they make g++ 12 turn
   // the carry into a number and add that, two instructions more.
   if (unused_bits == 0) {

@@ -54,8 +54,8 @@ constexpr TenfoldStep OneTenfoldStep(uint64_t s) {
 // the 64 bits from bit 61 up are kept.
 inline void TenfoldStepTracked(TenfoldAcc& acc) {
   const uint32_t gains4 = acc.significand >= kTenfoldGains4 ? 1 : 0;
-  const Uint128 kept = MultiplyAddFromBit(
-      acc.significand, uint64_t{10} << (58 - gains4), 0, 61);
+  const Uint128 kept =
+      MultiplyAddFromBit(acc.significand, uint64_t{10} << (58 - gains4), 0, 61);
   acc.significand = RoundKeptBits(kept.high, kept.low, 0);
   acc.exponent += 3 + gains4;
   acc.inexact |= kept.low;
@@ -122,8 +122,7 @@ struct TenfoldConstants {
       Cuts next = cuts;
       for (size_t range = 0; range <= cuts.count; ++range) {
         uint64_t low = range == 0 ? uint64_t{1} << 63 : cuts.at[range - 1];
-        uint64_t high =
-            range == cuts.count ? ~uint64_t{0} : cuts.at[range] - 1;
+        uint64_t high = range == cuts.count ? ~uint64_t{0} : cuts.at[range] - 1;
         const auto gains4 = [j](uint64_t s) {
           return After(s, j - 1).significand >= kTenfoldGains4;
         };
@@ -163,27 +162,25 @@ struct TenfoldConstants {
     }
   }
   static constexpr int kBucketBits = FewestBucketBits();
-  struct Bucket {
-    uint64_t last_before_cut;  // all ones when the bucket holds no cut
-    uint64_t first_range;
-  };
-  // Indexed by the top kBucketBits bits less the top one, which is set.
-  using Buckets = std::array<Bucket, (size_t{1} << (kBucketBits - 1))>;
-  static constexpr Buckets MakeBuckets() {
-    Buckets buckets{};
-    for (size_t b = 0; b < buckets.size(); ++b) {
-      const uint64_t first = (uint64_t{1} << 63) | (uint64_t{b} << (64 - kBucketBits));
+  // Indexed by the top kBucketBits bits (the lower half, whose top bit is
+  // clear, is not used): the last significand before the bucket's cut (all
+  // ones when it holds none), and its first range. Apart, as all the tables
+  // here, so that each is read with its index scaled by the addressing.
+  using BucketTable = std::array<uint64_t, (size_t{1} << kBucketBits)>;
+  static constexpr BucketTable MakeBucketTable(bool ranges) {
+    BucketTable table{};
+    for (size_t b = table.size() / 2; b < table.size(); ++b) {
+      const uint64_t first = uint64_t{b} << (64 - kBucketBits);
       const uint64_t last = first | (~uint64_t{0} >> kBucketBits);
       size_t range = 0;
       while (range < kCuts.count && kCuts.at[range] <= first) ++range;
-      buckets[b] = {~uint64_t{0}, range};
-      if (range < kCuts.count && kCuts.at[range] <= last) {
-        buckets[b].last_before_cut = kCuts.at[range] - 1;
-      }
+      const bool cut = range < kCuts.count && kCuts.at[range] <= last;
+      table[b] = ranges ? range : cut ? kCuts.at[range] - 1 : ~uint64_t{0};
     }
-    return buckets;
+    return table;
   }
-  static constexpr Buckets kBuckets = MakeBuckets();
+  static constexpr BucketTable kLastBeforeCut = MakeBucketTable(false);
+  static constexpr BucketTable kFirstRange = MakeBucketTable(true);
 
   static constexpr uint64_t FirstOf(size_t range) {
     return range == 0 ? uint64_t{1} << 63 : kCuts.at[range - 1];
@@ -195,22 +192,26 @@ struct TenfoldConstants {
   // What TenfoldSteps keeps of a range: Q_k has 64 + places bits, and is
   // formed times 2^(61 - places), so that its top bit is bit 124 of the
   // product for every range: the multiplier, 10^k 2^(61 - places).
-  struct Range {
-    uint64_t multiplier;
-    uint32_t places;
-  };
-  static constexpr std::array<Range, kRanges> MakeRanges() {
-    std::array<Range, kRanges> ranges{};
+  static constexpr std::array<uint32_t, kRanges> MakePlaces() {
+    std::array<uint32_t, kRanges> places{};
     for (size_t range = 0; range < kRanges; ++range) {
-      const uint32_t places = After(FirstOf(range), kSteps).places;
-      ranges[range] = {kMultiplier << (61 - places), places};
+      places[range] = After(FirstOf(range), kSteps).places;
     }
-    return ranges;
+    return places;
   }
-  static constexpr std::array<Range, kRanges> kRangeOf = MakeRanges();
+  static constexpr std::array<uint32_t, kRanges> kPlaces = MakePlaces();
+  static constexpr std::array<uint64_t, kRanges> MakeMultipliers() {
+    std::array<uint64_t, kRanges> multipliers{};
+    for (size_t range = 0; range < kRanges; ++range) {
+      multipliers[range] = kMultiplier << (61 - kPlaces[range]);
+    }
+    return multipliers;
+  }
+  static constexpr std::array<uint64_t, kRanges> kMultipliers =
+      MakeMultipliers();
   static constexpr uint32_t MostPlaces() {
     uint32_t most = 0;
-    for (const Range& range : kRangeOf) most = range.places > most ? range.places : most;
+    for (const uint32_t places : kPlaces) most = places > most ? places : most;
     return most;
   }
 
@@ -220,29 +221,27 @@ struct TenfoldConstants {
   static constexpr uint64_t AddendFor(uint64_t s, size_t range) {
     const TenfoldStep before_last = After(s, kSteps - 1);
     // Q_k - 10^k s, in the low words, where it is whole.
-    const uint64_t q_low = (before_last.significand * 10)
-                           << before_last.places;
-    const auto c = static_cast<int64_t>(
-        q_low - MultiplyWidePortable(s, kMultiplier).low);
+    const uint64_t q_low = (before_last.significand * 10) << before_last.places;
+    const auto c =
+        static_cast<int64_t>(q_low - MultiplyWidePortable(s, kMultiplier).low);
     const auto addend =
         static_cast<uint64_t>(c + 2 * static_cast<int64_t>(kMultiplier));
-    return addend << (61 - kRangeOf[range].places);
+    return addend << (61 - kPlaces[range]);
   }
 
-  // The result of TenfoldSteps for s, by its own rule.
-  static constexpr uint64_t ByProduct(uint64_t s, size_t range,
+  // The rule of TenfoldSteps: Q_k times 2^(61 - places), whose top bit is
+  // bit 124, rounded at the 64 bits from bit 61 up.
+  static constexpr uint64_t ByProduct(uint64_t s, uint64_t multiplier,
                                       uint64_t addend) {
-    const Uint128 product =
-        MultiplyWidePortable(s - 2, kRangeOf[range].multiplier);
-    const uint64_t low = product.low + addend;
-    const uint64_t high = product.high + (low < addend ? 1 : 0);
-    return RoundKeptBits((high << 3) | (low >> 61), low << 3, 0);
+    const Uint128 kept = MultiplyAddFromBit(s - 2, multiplier, addend, 61);
+    return RoundKeptBits(kept.high, kept.low, 0);
   }
 
   // Each addend made from the least significand of its range with its low
   // bits. For it, the greatest and one between, the steps one by one and the
   // rule of TenfoldSteps must agree, in the result, the places and the addend
   // (else this is no constant): a check of the premises at every entry.
+  // For four steps the tables take some 10 KB, nearly all of it addends.
   static constexpr std::array<uint64_t, (kRanges << kLowBits)> MakeAddends() {
     std::array<uint64_t, (kRanges << kLowBits)> addends{};
     for (size_t range = 0; range < kRanges; ++range) {
@@ -257,8 +256,8 @@ struct TenfoldConstants {
         for (const uint64_t s : {lowest, between, highest}) {
           const TenfoldStep steps = After(s, kSteps);
           if (lowest > highest || AddendFor(s, range) != addend ||
-              steps.places != kRangeOf[range].places ||
-              ByProduct(s, range, addend) != steps.significand) {
+              steps.places != kPlaces[range] ||
+              ByProduct(s, kMultipliers[range], addend) != steps.significand) {
             throw "steps at once that differ from steps one by one";
           }
         }
@@ -285,20 +284,14 @@ class TenfoldSteps {
 
   static void Apply(TenfoldAcc& acc) {
     const uint64_t s = acc.significand;
-    const typename Constants::Bucket& bucket =
-        Constants::kBuckets[(s >> (64 - Constants::kBucketBits)) -
-                            Constants::kBuckets.size()];
-    const size_t range =
-        bucket.first_range + (s > bucket.last_before_cut ? 1 : 0);
-    const typename Constants::Range& of = Constants::kRangeOf[range];
-    // The top bit is bit 124: the 64 bits from bit 61 up are kept.
-    const Uint128 kept = MultiplyAddFromBit(
-        s - 2, of.multiplier,
+    const uint64_t bucket = s >> (64 - Constants::kBucketBits);
+    const uint64_t range = Constants::kFirstRange[bucket] +
+                           (s > Constants::kLastBeforeCut[bucket] ? 1 : 0);
+    acc.significand = Constants::ByProduct(
+        s, Constants::kMultipliers[range],
         Constants::kAddends[(range << Constants::kLowBits) |
-                            (s & Constants::kLowMask)],
-        61);
-    acc.significand = RoundKeptBits(kept.high, kept.low, 0);
-    acc.exponent += of.places;
+                            (s & Constants::kLowMask)]);
+    acc.exponent += Constants::kPlaces[range];
   }
 };
 

@@ -130,7 +130,7 @@ inline Uint128 ShiftLeftWide(Uint128 a, int count) {
 #endif
 }
 
-inline Uint128 MultiplyWide(uint64_t a, uint64_t b) {
+constexpr Uint128 MultiplyWide(uint64_t a, uint64_t b) {
 #ifdef NEJVETSI_HAVE_INT128
   const NativeUint128 product = static_cast<NativeUint128>(a) * b;
   return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
@@ -141,8 +141,8 @@ inline Uint128 MultiplyWide(uint64_t a, uint64_t b) {
 
 // a * b + c read from bit place up: the 64 bits from there (high), and the
 // bits below them at the top of low. 0 < place < 64.
-inline Uint128 MultiplyAddFromBit(uint64_t a, uint64_t b, uint64_t c,
-                                  int place) {
+constexpr Uint128 MultiplyAddFromBit(uint64_t a, uint64_t b, uint64_t c,
+                                     int place) {
   // Word by word after the product: g++ 12 moves a 128-bit sum, or a value
   // that it has to put together from two words, through memory.
   const Uint128 product = MultiplyWide(a, b);

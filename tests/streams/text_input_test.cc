@@ -275,10 +275,10 @@ TEST_F(TextInputTest, SkipLineStopsWhereTheBytewiseRuleStops) {
       for (const size_t chunk : {1, 7, 8, 9, 16, 31, 128}) {
         for (const size_t taken : {0, 1, 3, 8}) {
           if (taken > before) continue;
-          SCOPED_TRACE(testing::Message() << "stop " << int{stop} << ", "
-                                          << before << " bytes before, reads "
-                                          << chunk << ", " << taken
-                                          << " taken first");
+          SCOPED_TRACE(testing::Message()
+                       << "stop " << int{stop} << ", " << before
+                       << " bytes before, reads " << chunk << ", " << taken
+                       << " taken first");
           EXPECT_EQ(run(input, chunk, taken, SkipLine),
                     run(input, chunk, taken, bytewise));
         }
