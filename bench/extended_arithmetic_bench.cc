@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "runtime/fpu.h"
@@ -106,6 +107,77 @@ void BM_NarrowToDouble_Software(benchmark::State& state) {
   PerOperation(state);
 }
 
+// Pairs for the comparisons: one in four the same value, one in four the
+// same sign and exponent, the rest as Operands gives them.
+std::vector<Extended> ComparedWith(const std::vector<Extended>& a) {
+  std::vector<Extended> b = Operands(6, 70);
+  test_support::OperandGenerator random(kSeed + 6);
+  for (int i = 0; i < kCount; ++i) {
+    switch (random.Below(4)) {
+      case 0:
+        b[i] = a[i];
+        break;
+      case 1:
+        b[i] = Extended(a[i].sign_exponent(), b[i].significand());
+        break;
+    }
+  }
+  return b;
+}
+
+// Compare as an equality test and as an ordering test, the questions that
+// the program asks of FCOM, each answered by one call, as by a library of
+// functions: Compare is inline, and each call holds only what its question
+// needs of it. Their instructions a call are the figures of these rows.
+[[gnu::noinline]] bool EqualInSoftware(Extended a, Extended b) {
+  return Compare(a, b) == Ordering::kEqual;
+}
+[[gnu::noinline]] bool LessInSoftware(Extended a, Extended b) {
+  return Compare(a, b) == Ordering::kLess;
+}
+
+template <bool kLess>
+void CompareSoftware(benchmark::State& state) {
+  runtime::ResetFpu();
+  const std::vector<Extended> a = Operands(1, 70);
+  const std::vector<Extended> b = ComparedWith(a);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      bool r = kLess ? LessInSoftware(a[i], b[i]) : EqualInSoftware(a[i], b[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+void BM_CompareEqual_Software(benchmark::State& state) {
+  CompareSoftware<false>(state);
+}
+void BM_CompareLess_Software(benchmark::State& state) {
+  CompareSoftware<true>(state);
+}
+
+// Doubles as the dialogue reads them: the narrowings of varied operands.
+std::vector<uint64_t> Doubles() {
+  runtime::ResetFpu();
+  std::vector<uint64_t> doubles;
+  for (const Extended x : Operands(7, 1000)) {
+    doubles.push_back(NarrowToDouble(x));
+  }
+  return doubles;
+}
+
+void BM_WidenDouble_Software(benchmark::State& state) {
+  runtime::ResetFpu();
+  const std::vector<uint64_t> a = Doubles();
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      Extended r = WidenDouble(a[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
 std::vector<int32_t> ScaleExponents() {
   test_support::OperandGenerator random(kSeed);
   std::vector<int32_t> exponents;
@@ -176,6 +248,40 @@ void BM_NarrowToDouble_X87(benchmark::State& state) {
   PerOperation(state);
 }
 
+// FCOM and a test of its condition codes, as the compiler writes a == b and
+// a < b on long doubles.
+template <bool kLess>
+void CompareX87(benchmark::State& state) {
+  const std::vector<Extended> a_values = Operands(1, 70);
+  const std::vector<long double> a = ToLongDoubles(a_values);
+  const std::vector<long double> b = ToLongDoubles(ComparedWith(a_values));
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      bool r = kLess ? a[i] < b[i] : a[i] == b[i];
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+void BM_CompareEqual_X87(benchmark::State& state) { CompareX87<false>(state); }
+void BM_CompareLess_X87(benchmark::State& state) { CompareX87<true>(state); }
+
+void BM_WidenDouble_X87(benchmark::State& state) {
+  std::vector<double> a;
+  for (const uint64_t bits : Doubles()) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    a.push_back(d);
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; ++i) {
+      long double r = a[i];
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  PerOperation(state);
+}
+
 void BM_ScaleByPowerOfTen_X87(benchmark::State& state) {
   long double powers[kPowersOfTenCount];
   for (int i = 0; i < kPowersOfTenCount; ++i) {
@@ -229,6 +335,18 @@ BENCHMARK(BM_RoundToInteger_X87);
 BENCHMARK(BM_NarrowToDouble_Software);
 #if NEJVETSI_HAVE_X87_LONG_DOUBLE
 BENCHMARK(BM_NarrowToDouble_X87);
+#endif
+BENCHMARK(BM_CompareEqual_Software);
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
+BENCHMARK(BM_CompareEqual_X87);
+#endif
+BENCHMARK(BM_CompareLess_Software);
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
+BENCHMARK(BM_CompareLess_X87);
+#endif
+BENCHMARK(BM_WidenDouble_Software);
+#if NEJVETSI_HAVE_X87_LONG_DOUBLE
+BENCHMARK(BM_WidenDouble_X87);
 #endif
 BENCHMARK(BM_ScaleByPowerOfTen_Software);
 #if NEJVETSI_HAVE_X87_LONG_DOUBLE

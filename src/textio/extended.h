@@ -39,7 +39,12 @@ class Extended {
     return static_cast<uint16_t>(sign_exponent_ & 0x7FFFu);
   }
 
-  // Classification by the fields, as the x87 unit tells them apart.
+  // Classification by the fields, as the x87 unit tells them apart. Normal:
+  // an exponent field of 1 to 7FFE and the integer bit set.
+  constexpr bool IsNormal() const {
+    return static_cast<uint16_t>(biased_exponent() - 1) < 0x7FFEu &&
+           (significand_ >> 63) != 0;
+  }
   constexpr bool IsZero() const {
     return biased_exponent() == 0 && significand_ == 0;
   }

@@ -35,7 +35,38 @@ Extended RoundToInteger(Extended a);
 // FCOM: an ordered compare. Any NaN operand (quiet or not) is an invalid
 // operation; when that is masked the result is kUnordered.
 enum class Ordering : uint8_t { kLess, kEqual, kGreater, kUnordered };
-Ordering Compare(Extended a, Extended b);
+namespace internal {
+// Compare for operands of every kind (extended_compare.cc).
+Ordering CompareGenerally(Extended a, Extended b);
+}  // namespace internal
+// Inline for two normal operands, which meet no condition, so that a caller
+// that asks one question (equal? greater?) gets little more than the
+// instructions of its answer. Equal normal values have equal bits. Read as
+// unsigned 80-bit numbers, the sign-and-exponent word on top, two positive
+// normal values order as their bits do, and every other pair of different
+// ones the other way round (a negative value has the larger bits, and of two
+// negative ones the larger magnitude).
+inline Ordering Compare(Extended a, Extended b) {
+  // Both normal: both exponent fields less one below 7FFE (the larger of
+  // them), and both integer bits set.
+  const uint32_t below_a = a.biased_exponent() - 1u;
+  const uint32_t below_b = b.biased_exponent() - 1u;
+  if ((below_a > below_b ? below_a : below_b) >= 0x7FFEu ||
+      static_cast<int64_t>(a.significand() & b.significand()) >= 0)
+      [[unlikely]] {
+    return internal::CompareGenerally(a, b);
+  }
+  const uint32_t high_a = a.sign_exponent();
+  const uint32_t high_b = b.sign_exponent();
+  if (((a.significand() ^ b.significand()) | (high_a ^ high_b)) == 0) {
+    return Ordering::kEqual;
+  }
+  // The borrow out of the 80-bit difference of the bits.
+  const uint32_t borrow = a.significand() < b.significand() ? 1 : 0;
+  const bool bits_below = static_cast<int32_t>(high_a - high_b - borrow) < 0;
+  const bool either_negative = ((high_a | high_b) & 0x8000) != 0;
+  return bits_below != either_negative ? Ordering::kLess : Ordering::kGreater;
+}
 
 // FCHS and FABS: the sign bit only, never a condition.
 constexpr Extended Negate(Extended a) {

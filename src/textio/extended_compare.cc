@@ -3,19 +3,11 @@
 #include "textio/extended_operands.h"
 #include "textio/extended_rounding.h"
 
-namespace nejvetsi::textio {
-namespace {
+namespace nejvetsi::textio::internal {
 
-using internal::Classify;
-using internal::Finite;
-using internal::IsNan;
-using internal::Kind;
-using internal::Normalise;
-using internal::ReportConditions;
-
-}  // namespace
-
-Ordering Compare(Extended a, Extended b) {
+// Operands of every kind: the classes, the conditions, and the order of the
+// magnitudes normalised.
+Ordering CompareGenerally(Extended a, Extended b) {
   const Kind kind_a = Classify(a);
   const Kind kind_b = Classify(b);
   if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported ||
@@ -55,4 +47,4 @@ Ordering Compare(Extended a, Extended b) {
   return a_larger != negative_a ? Ordering::kGreater : Ordering::kLess;
 }
 
-}  // namespace nejvetsi::textio
+}  // namespace nejvetsi::textio::internal

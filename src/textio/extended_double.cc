@@ -72,9 +72,9 @@ uint64_t NarrowFinite(Finite f) {
   return sign | kDoubleInfinity;
 }
 
-}  // namespace
-
-Extended WidenDouble(uint64_t double_bits) {
+// Zeros, subnormals, infinities and NaNs. Out of line, so that the common
+// path keeps nothing alive across a call.
+[[gnu::noinline]] Extended WidenOther(uint64_t double_bits) {
   const bool negative = (double_bits >> 63) != 0;
   const int32_t exponent = static_cast<int32_t>((double_bits >> 52) & 0x7FF);
   const uint64_t fraction = double_bits & ((uint64_t{1} << 52) - 1);
@@ -87,21 +87,18 @@ Extended WidenDouble(uint64_t double_bits) {
     }
     return Extended::FromFields(negative, Extended::kMaxExponent, significand);
   }
-  if (exponent == 0) {
-    if (fraction == 0) return SignedZero(negative);
-    // A subnormal double: fraction * 2^-1074, normal in the extended format.
-    ReportConditions(runtime::kDenormalOperand);
-    const int shift = CountLeadingZeros(fraction);
-    return Extended::FromFields(
-        negative, static_cast<uint16_t>(kBias + 63 - 1074 - shift),
-        fraction << shift);
-  }
+  if (fraction == 0) return SignedZero(negative);
+  // A subnormal double: fraction * 2^-1074, normal in the extended format.
+  ReportConditions(runtime::kDenormalOperand);
+  const int shift = CountLeadingZeros(fraction);
   return Extended::FromFields(
-      negative, static_cast<uint16_t>(exponent - kDoubleBias + kBias),
-      Extended::kIntegerBit | (fraction << 11));
+      negative, static_cast<uint16_t>(kBias + 63 - 1074 - shift),
+      fraction << shift);
 }
 
-uint64_t NarrowToDouble(Extended a) {
+// Every value but the common case of NarrowToDouble. Out of line, so that
+// the common path keeps nothing alive across a call.
+[[gnu::noinline]] uint64_t NarrowOther(Extended a) {
   const uint64_t sign = a.negative() ? kDoubleSign : 0;
   switch (Classify(a)) {
     case Kind::kNormal:
@@ -124,6 +121,38 @@ uint64_t NarrowToDouble(Extended a) {
       return kDoubleIndefinite;
   }
   return kDoubleIndefinite;
+}
+
+}  // namespace
+
+// A normal double is exact in the extended format, with no condition: its
+// fraction goes below the integer bit and its exponent is rebased, with no
+// branch but the one test of the exponent's range. Zeros, subnormals,
+// infinities and NaNs are the rest.
+Extended WidenDouble(uint64_t double_bits) {
+  const uint32_t exponent = static_cast<uint32_t>(double_bits >> 52) & 0x7FF;
+  if (exponent - 1 < 0x7FE) [[likely]] {
+    return Extended(static_cast<uint16_t>(((double_bits >> 48) & 0x8000) |
+                                          (exponent - kDoubleBias + kBias)),
+                    Extended::kIntegerBit | (double_bits << 11));
+  }
+  return WidenOther(double_bits);
+}
+
+// A normal value of a double's normal range below its top binade is the
+// common case: rounded with no test but that of the range, in the double's
+// fields, a round-up carried into the exponent field (RoundedDoubleBits).
+uint64_t NarrowToDouble(Extended a) {
+  const uint64_t significand = a.significand();
+  // The double's biased exponent for the same value, before rounding.
+  const uint32_t exponent = uint32_t{a.biased_exponent()} - kBias + kDoubleBias;
+  if (exponent - 1 < 0x7FD && (significand >> 63) != 0) [[likely]] {
+    const uint64_t bits = RoundedDoubleBits(static_cast<int32_t>(exponent) - 1,
+                                            significand);
+    if ((significand & 0x7FF) != 0) ReportPrecision();
+    return (uint64_t{a.sign_exponent()} >> 15 << 63) | bits;
+  }
+  return NarrowOther(a);
 }
 
 }  // namespace nejvetsi::textio

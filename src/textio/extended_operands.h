@@ -59,10 +59,7 @@ inline bool IsNan(Kind kind) {
 // The test of the fast paths: both operands normal, with the integer bit
 // set.
 inline bool BothNormal(Extended a, Extended b) {
-  return static_cast<uint16_t>(a.biased_exponent() - 1) < 0x7FFEu &&
-         (a.significand() >> 63) != 0 &&
-         static_cast<uint16_t>(b.biased_exponent() - 1) < 0x7FFEu &&
-         (b.significand() >> 63) != 0;
+  return a.IsNormal() && b.IsNormal();
 }
 
 // A finite non-zero value with its significand normalised (top bit set). A
