@@ -91,9 +91,9 @@ uint64_t NarrowFinite(Finite f) {
   // A subnormal double: fraction * 2^-1074, normal in the extended format.
   ReportConditions(runtime::kDenormalOperand);
   const int shift = CountLeadingZeros(fraction);
-  return Extended::FromFields(
-      negative, static_cast<uint16_t>(kBias + 63 - 1074 - shift),
-      fraction << shift);
+  return Extended::FromFields(negative,
+                              static_cast<uint16_t>(kBias + 63 - 1074 - shift),
+                              fraction << shift);
 }
 
 // Every value but the common case of NarrowToDouble. Out of line, so that
@@ -147,8 +147,8 @@ uint64_t NarrowToDouble(Extended a) {
   // The double's biased exponent for the same value, before rounding.
   const uint32_t exponent = uint32_t{a.biased_exponent()} - kBias + kDoubleBias;
   if (exponent - 1 < 0x7FD && (significand >> 63) != 0) [[likely]] {
-    const uint64_t bits = RoundedDoubleBits(static_cast<int32_t>(exponent) - 1,
-                                            significand);
+    const uint64_t bits =
+        RoundedDoubleBits(static_cast<int32_t>(exponent) - 1, significand);
     if ((significand & 0x7FF) != 0) ReportPrecision();
     return (uint64_t{a.sign_exponent()} >> 15 << 63) | bits;
   }

@@ -215,18 +215,26 @@ struct TenfoldConstants {
     return most;
   }
 
-  // The addend for the significand s: Q_k = 10^k (s - 2) + (c + 2 10^k),
+  // The steps one by one from s: their result, the places they gained, and
+  // the addend for s, made on the way: Q_k = 10^k (s - 2) + (c + 2 10^k),
   // both terms positive (c is 19520 at most, for four steps), the second
   // times 2^(61 - places) like the first.
-  static constexpr uint64_t AddendFor(uint64_t s, size_t range) {
+  struct Walk {
+    uint64_t significand;
+    uint32_t places;
+    uint64_t addend;
+  };
+  static constexpr Walk WalkFrom(uint64_t s) {
     const TenfoldStep before_last = After(s, kSteps - 1);
+    const TenfoldStep last = OneTenfoldStep(before_last.significand);
+    const uint32_t places = before_last.places + last.places;
     // Q_k - 10^k s, in the low words, where it is whole.
     const uint64_t q_low = (before_last.significand * 10) << before_last.places;
     const auto c =
         static_cast<int64_t>(q_low - MultiplyWidePortable(s, kMultiplier).low);
     const auto addend =
         static_cast<uint64_t>(c + 2 * static_cast<int64_t>(kMultiplier));
-    return addend << (61 - kPlaces[range]);
+    return {last.significand, places, addend << (61 - places)};
   }
 
   // The rule of TenfoldSteps: Q_k times 2^(61 - places), whose top bit is
@@ -252,12 +260,12 @@ struct TenfoldConstants {
         const uint64_t highest = last - ((last - low) & kLowMask);
         const uint64_t between =
             lowest + (((highest - lowest) / 2) & ~kLowMask);
-        const uint64_t addend = AddendFor(lowest, range);
+        const uint64_t addend = WalkFrom(lowest).addend;
         for (const uint64_t s : {lowest, between, highest}) {
-          const TenfoldStep steps = After(s, kSteps);
-          if (lowest > highest || AddendFor(s, range) != addend ||
-              steps.places != kPlaces[range] ||
-              ByProduct(s, kMultipliers[range], addend) != steps.significand) {
+          const Walk walk = WalkFrom(s);
+          if (lowest > highest || walk.addend != addend ||
+              walk.places != kPlaces[range] ||
+              ByProduct(s, kMultipliers[range], addend) != walk.significand) {
             throw "steps at once that differ from steps one by one";
           }
         }
