@@ -2,8 +2,8 @@
 # Instructions a call of each software row of extended_arithmetic_bench:
 # callgrind runs the bench one row at a time, and the mean inclusive count of
 # the calls the row makes to its operation is its figure (for the compare
-# rows, to the bench's function that asks its one question of Compare). Unlike the times,
-# the counts do not move with the machine's load.
+# rows, to the bench's function that asks its one question of Compare).
+# Unlike the times, the counts do not move with the machine's load.
 #
 #   bench/arithmetic_instructions.sh [path/to/extended_arithmetic_bench]
 set -euo pipefail

@@ -217,10 +217,6 @@ class DecimalAccumulator {
     return p;
   }
 
-  static constexpr bool IsDigit(uint8_t byte) {
-    return byte >= '0' && byte <= '9';
-  }
-
   // Up to here neither step can leave the range in which rounding needs no
   // check: times ten adds at most 4 to the exponent, the digit and each
   // rounding at most 1 more, and a group of steps at once at most 14. Beyond
