@@ -15,11 +15,12 @@ With --check nothing is written: the exit code is 1, with a note, when the
 file differs from what the script would make. FILE is
 src/platform/posix/code_page_tables.h unless given.
 """
-import argparse
 import codecs
-import difflib
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generated_source  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, os.pardir, "src", "platform",
@@ -108,32 +109,6 @@ def table_source():
     return "\n".join(lines) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true",
-                        help="compare the file with what would be made")
-    parser.add_argument("--output", default=SOURCE)
-    arguments = parser.parse_args()
-    made = table_source()
-    if not arguments.check:
-        with open(arguments.output, "w", encoding="ascii", newline="\n") as f:
-            f.write(made)
-        return 0
-    try:
-        with open(arguments.output, encoding="ascii", newline="") as f:
-            present = f.read()
-    except (OSError, UnicodeDecodeError) as error:
-        print("%s: %s" % (arguments.output, error))
-        return 1
-    if present == made:
-        return 0
-    print("%s differs from what %s makes (run it to make the file again):"
-          % (arguments.output, SCRIPT))
-    sys.stdout.writelines(difflib.unified_diff(
-        present.splitlines(True), made.splitlines(True),
-        "checked in", "made", n=1))
-    return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(generated_source.main(__doc__.split("\n")[0], SOURCE, SCRIPT,
+                                   table_source))

@@ -17,10 +17,11 @@ src/textio/powers_of_ten_table.inc unless given: the entries of PowersOfTen
 (src/textio/powers_of_ten.h), which powers_of_ten.cc includes into the
 array's definition.
 """
-import argparse
-import difflib
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generated_source  # noqa: E402
 from fractions import Fraction
 
 BIAS = 16383  # the extended format's exponent bias
@@ -109,32 +110,6 @@ def table_text():
     return header + "".join(entries)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true",
-                        help="compare the file with what would be made")
-    parser.add_argument("--output", default=TABLE)
-    arguments = parser.parse_args()
-    made = table_text()
-    if not arguments.check:
-        with open(arguments.output, "w", encoding="ascii", newline="\n") as f:
-            f.write(made)
-        return 0
-    try:
-        with open(arguments.output, encoding="ascii", newline="") as f:
-            present = f.read()
-    except (OSError, UnicodeDecodeError) as error:
-        print("%s: %s" % (arguments.output, error))
-        return 1
-    if present == made:
-        return 0
-    print("%s differs from what %s makes (run it to make the file again):"
-          % (arguments.output, SCRIPT))
-    sys.stdout.writelines(difflib.unified_diff(
-        present.splitlines(True), made.splitlines(True),
-        "checked in", "made", n=1))
-    return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(generated_source.main(__doc__.split("\n")[0], TABLE, SCRIPT,
+                                   table_text))
