@@ -16,6 +16,7 @@
 #include "runtime/run_errors.h"
 #include "runtime/system_exception.h"
 #include "runtime/system_exception_classes.h"
+#include "support/counted_exception.h"
 #include "support/exception_text.h"
 
 // Huge requests must come back as a failed allocation, not a sanitizer stop.
@@ -277,18 +278,7 @@ TEST(AlignedAllocationTest, BlocksHaveTheirAlignment) {
   }
 }
 
-// Counts its frees, so that a test sees who frees what.
-class CountedException : public Exception {
- public:
-  static constexpr ClassInfo kClass{"CountedException", &Exception::kClass};
-  explicit CountedException(int* frees)
-      : Exception(u"counted"), frees_(frees) {}
-  ~CountedException() override { ++*frees_; }
-  const ClassInfo& ClassType() const override { return kClass; }
-
- private:
-  int* frees_;
-};
+using test_support::CountedException;
 
 TEST_F(ExceptionMachineryTest, HandlerTakesItsClassAndDescendantsOnly) {
   std::string taken_by;

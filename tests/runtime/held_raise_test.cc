@@ -18,6 +18,7 @@
 #include "runtime/io_status.h"
 #include "runtime/run_errors.h"
 #include "support/allocation_count.h"
+#include "support/counted_exception.h"
 #include "support/exception_text.h"
 
 namespace nejvetsi::runtime {
@@ -162,18 +163,7 @@ TEST_F(HeldRaiseTest, NothingPendingHoldsNothing) {
   EXPECT_FALSE(handled);
 }
 
-// Counts its frees, so that a test sees who frees what, and when.
-class CountedException : public Exception {
- public:
-  static constexpr ClassInfo kClass{"CountedException", &Exception::kClass};
-  explicit CountedException(int* frees)
-      : Exception(u"counted"), frees_(frees) {}
-  ~CountedException() override { ++*frees_; }
-  const ClassInfo& ClassType() const override { return kClass; }
-
- private:
-  int* frees_;
-};
+using test_support::CountedException;
 
 // A body that raises object at 0x42 by the road.
 template <Road kRoad>
