@@ -9,6 +9,7 @@ namespace nejvetsi::textio {
 namespace {
 
 constexpr uint64_t kTenToEighteen = 1000000000000000000;
+constexpr uint64_t kTenToNine = 1000000000;
 constexpr int kFieldDigits = 18;
 
 // Fixed-form decimals beyond this would not fit the 255 characters.
@@ -29,6 +30,24 @@ constexpr DigitPairs kDigitPairs = [] {
   return pairs;
 }();
 
+// The nine digits of v < 10^9 at out, the first the most significant. v is
+// taken as the fraction v / 10^8 in 57 fractional bits (the factor is 2^57 /
+// 10^8 rounded up, close enough for every such v, as a check of all of them
+// shows); its whole part is the first digit, and each pair after it is the
+// whole part of the rest times 100: a mask, a multiply and a shift a pair,
+// where dividing by 100 takes more.
+void PutNineDigits(uint32_t v, char* out) {
+  constexpr uint64_t kFactor = 1441151881;  // ceil(2^57 / 10^8)
+  constexpr int kFractionBits = 57;
+  constexpr uint64_t kFraction = (uint64_t{1} << kFractionBits) - 1;
+  uint64_t y = uint64_t{v} * kFactor;
+  out[0] = static_cast<char>('0' + (y >> kFractionBits));
+  for (int i = 1; i < 9; i += 2) {
+    y = (y & kFraction) * 100;
+    std::memcpy(out + i, kDigitPairs.text + 2 * (y >> kFractionBits), 2);
+  }
+}
+
 // A whole number below 2^64 (the result of RoundToInteger on s * 10^17 with
 // s < 16), as an integer: exact.
 uint64_t ToUnsigned(Extended whole) {
@@ -48,11 +67,10 @@ DigitFieldResult UnroundedField(Extended s) {
     result.carry = true;
     t -= kTenToEighteen;
   }
-  // Two digits at a time, from the last pair to the first.
-  for (int i = kFieldDigits - 2; i >= 0; i -= 2) {
-    std::memcpy(result.field + i, kDigitPairs.text + 2 * (t % 100), 2);
-    t /= 100;
-  }
+  const uint64_t high = t / kTenToNine;
+  PutNineDigits(static_cast<uint32_t>(high), result.field);
+  PutNineDigits(static_cast<uint32_t>(t - high * kTenToNine),
+                result.field + kFieldDigits / 2);
   return result;
 }
 

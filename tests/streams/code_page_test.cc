@@ -79,5 +79,31 @@ TEST(WideToCodePageCapacityTest, StopsAtTheLastWholeCharacter) {
   }
 }
 
+// ASCII goes in blocks of units, the last one overlapping the one before:
+// every length up to a few blocks, with one character that is not ASCII (or
+// a unit just above ASCII's range, whose top byte is zero) at every place,
+// and every capacity, against the same text converted a unit at a time.
+TEST(WideToCodePageCapacityTest, BlocksOfAsciiMeetEveryEndAndStop) {
+  for (const char16_t other : {u'\u00E9', u'\u0080', u'\u0100', u'\u8000'}) {
+    for (size_t length = 0; length <= 40; ++length) {
+      for (size_t place = 0; place <= length; ++place) {
+        std::u16string text;
+        std::string expected;
+        for (size_t i = 0; i < length; ++i) {
+          const char ascii = static_cast<char>('!' + (i * 7) % 94);
+          text += i == place ? other : char16_t(ascii);
+          expected += i == place ? '?' : ascii;
+        }
+        for (size_t capacity = 0; capacity <= length + 1; ++capacity) {
+          EXPECT_EQ(Convert(kCodePageAscii, text, capacity),
+                    expected.substr(0, capacity))
+              << "length " << length << " at " << place << " capacity "
+              << capacity;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nejvetsi::platform

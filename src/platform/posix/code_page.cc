@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "platform/posix/ascii_narrowing.h"
 #include "platform/posix/charset_name.h"
 #include "platform/posix/locale_name.h"
 #include "platform/posix/single_byte_code_page.h"
@@ -110,31 +111,6 @@ uint32_t OemCodePage() { return AnsiCodePage(); }
 
 namespace {
 
-// Copies the plain ASCII at the start of text, one byte a unit, and returns
-// how many units it copied: the program's own texts are all of it, and in
-// every code page converted here each is its own byte.
-size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
-                      size_t capacity) {
-  const size_t limit = length < capacity ? length : capacity;
-  size_t i = 0;
-  // Eight units a step, tested together, while they are all ASCII; the
-  // compiler makes each step a few wide instructions.
-  constexpr size_t kStep = 8;
-  while (limit - i >= kStep) {
-    char16_t any = 0;
-    for (size_t k = 0; k < kStep; ++k) any |= text[i + k];
-    if (any >= 0x80) break;
-    for (size_t k = 0; k < kStep; ++k) {
-      out[i + k] = static_cast<uint8_t>(text[i + k]);
-    }
-    i += kStep;
-  }
-  for (; i < limit && text[i] < 0x80; ++i) {
-    out[i] = static_cast<uint8_t>(text[i]);
-  }
-  return i;
-}
-
 // The whole conversion, for text that does not start with plain ASCII. Kept
 // out of line, so that the usual call, all ASCII, saves and restores nothing
 // it does not use.
@@ -150,7 +126,8 @@ size_t CopyAsciiStart(const char16_t* text, size_t length, uint8_t* out,
 
 size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
                       uint8_t* out, size_t capacity) {
-  const size_t ascii = CopyAsciiStart(text, length, out, capacity);
+  const size_t ascii =
+      posix::NarrowAsciiStart(text, length < capacity ? length : capacity, out);
   if (ascii == length || ascii == capacity) return ascii;
   // The rest: from the first character that is not ASCII, with room left.
   // An ASCII unit is never half of a surrogate pair.
