@@ -234,6 +234,15 @@ TEST(CharsetNameTest, CodePageOfLocaleCharset) {
   } cases[] = {
       {"UTF-8", 65001},
       {"utf8", 65001},
+      // UTF-8's usual spellings are told apart from their near misses.
+      {"Utf_8", 65001},
+      {"U-TF8", 65001},
+      {"UTF+8", 20127},
+      {"UTF.8", 20127},
+      {"UTF-9", 20127},
+      {"UTF-16", 20127},
+      {"UTZ-8", 20127},
+      {"UTF", 20127},
       {"ANSI_X3.4-1968", 20127},
       {"ASCII", 20127},
       {"ISO-8859-1", 28591},

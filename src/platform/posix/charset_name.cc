@@ -54,9 +54,22 @@ constexpr NamedCodePage kNamedCodePages[] = {
 // Longer than any name in the table: a longer name matches none.
 constexpr size_t kMaxNormalizedName = 16;
 
+// The usual spellings of UTF-8's name, "UTF-8", "utf8" and the like, which
+// the table would also find, told at once: they are what nearly every
+// locale's name says.
+bool IsUsualUtf8Name(std::string_view name) {
+  const size_t size = name.size();
+  if (size == 5 ? name[3] != '-' && name[3] != '_' : size != 4) return false;
+  // An ASCII letter with bit 5 set is its lower case; no other byte gives
+  // these letters so.
+  return (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 't' &&
+         (name[2] | 0x20) == 'f' && name[size - 1] == '8';
+}
+
 }  // namespace
 
 uint32_t CodePageFromCharsetName(std::string_view name) {
+  if (IsUsualUtf8Name(name)) return kCodePageUtf8;
   char normalized[kMaxNormalizedName];
   size_t length = 0;
   for (char c : name) {

@@ -32,8 +32,15 @@ bool IsPosixLocale(std::string_view part) {
 }  // namespace
 
 std::string AbbreviationOfLocale(std::string_view locale_name) {
-  std::string_view name =
-      locale_name.substr(0, locale_name.find_first_of(".@"));
+  // The name up to its character set or modifier. A loop of its own: the
+  // library's search for either byte asks, for each byte, whether it is one
+  // of the two.
+  size_t end = 0;
+  while (end < locale_name.size() && locale_name[end] != '.' &&
+         locale_name[end] != '@') {
+    ++end;
+  }
+  const std::string_view name = locale_name.substr(0, end);
   if (IsPosixLocale(name)) return "ENU";
   std::string_view language = name.substr(0, name.find('_'));
   std::string_view territory =
