@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/check_io.h"
 #include "runtime/exception_classes.h"
@@ -20,6 +21,13 @@ using textio::ConsoleIn;
 using textio::ConsoleOut;
 using textio::Extended;
 
+// The dialogue's texts, their lengths known here: a text passed as a pointer
+// would have its length counted at every write.
+constexpr std::u16string_view kPrompt = u"Zadej 2 cisla: ";
+constexpr std::u16string_view kResult = u"Nejvetsi z cisel ";
+constexpr std::u16string_view kBetween = u" je ";
+constexpr std::u16string_view kAfterClassName = u": ";
+
 // Each number is shown with three decimals at the least width.
 constexpr int32_t kWidth = 1;
 constexpr int32_t kDecimals = 3;
@@ -37,7 +45,7 @@ Extended Widen(double value) {
 // Steps 1 to 8. Each statement's check hands its exception back to the
 // handler in RunDialogue, right above, instead of throwing it (held_raise.h).
 runtime::HeldRaise Steps() {
-  textio::WriteText(ConsoleOut, u"Zadej 2 cisla: ");
+  textio::WriteText(ConsoleOut, kPrompt);
   textio::FlushText(ConsoleOut);
   if (runtime::HeldRaise raise = runtime::CheckIoHeld()) return raise;
 
@@ -50,11 +58,11 @@ runtime::HeldRaise Steps() {
 
   const double larger = Max(first, second);
 
-  textio::WriteText(ConsoleOut, u"Nejvetsi z cisel ");
+  textio::WriteText(ConsoleOut, kResult);
   textio::WriteReal(ConsoleOut, Widen(first), kWidth, kDecimals);
   textio::WriteChar(ConsoleOut, u' ');
   textio::WriteReal(ConsoleOut, Widen(second), kWidth, kDecimals);
-  textio::WriteText(ConsoleOut, u" je ");
+  textio::WriteText(ConsoleOut, kBetween);
   textio::WriteReal(ConsoleOut, Widen(larger), kWidth, kDecimals);
   textio::EndLine(ConsoleOut);
   if (runtime::HeldRaise raise = runtime::CheckIoHeld()) return raise;
@@ -67,7 +75,7 @@ runtime::HeldRaise Steps() {
 // the dialogue.
 void ReportLine(const runtime::Exception& exception) {
   textio::WriteText(ConsoleOut, exception.ClassName());
-  textio::WriteText(ConsoleOut, u": ");
+  textio::WriteText(ConsoleOut, kAfterClassName);
   textio::WriteText(ConsoleOut, exception.Message());
   textio::EndLine(ConsoleOut);
   runtime::CheckIo();
