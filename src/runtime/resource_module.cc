@@ -93,9 +93,13 @@ bool LookUpLanguageText(uint16_t id, std::u16string* text) {
   return true;
 }
 
-bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
-  ResourceModule& module = Module();
-  if (module.looked_up && module.language_file == nullptr) return false;
+namespace {
+
+// LookUpLanguageTextView with a file in use or not yet looked for: out of
+// line, so that the usual call, without a file, saves and restores nothing
+// for the kept texts' search.
+[[gnu::noinline]] bool LookUpKeptTextView(ResourceModule& module, uint16_t id,
+                                          std::u16string_view* text) {
   const auto kept = module.kept_texts.find(id);
   if (kept != module.kept_texts.end()) {
     *text = kept->second;
@@ -105,6 +109,14 @@ bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
   if (!LookUpLanguageText(id, &found)) return false;
   *text = module.kept_texts.emplace(id, std::move(found)).first->second;
   return true;
+}
+
+}  // namespace
+
+bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
+  ResourceModule& module = Module();
+  if (module.looked_up && module.language_file == nullptr) return false;
+  return LookUpKeptTextView(module, id, text);
 }
 
 bool LanguageFileLoaded() {

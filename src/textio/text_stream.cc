@@ -19,8 +19,15 @@ TextStream ConsoleErr{platform::kStdErrorHandle};
 uint32_t TextCodePage = platform::kCodePageUtf8;
 
 void MarkConsoleStreamsClosed() {
+  // The buffers' bytes stay as they are: no byte of a buffer is read before
+  // it is put there, so an empty buffer is one whose position and end are 0.
   for (TextStream* stream : {&ConsoleIn, &ConsoleOut, &ConsoleErr}) {
-    *stream = TextStream{stream->std_handle_id};
+    const TextStream closed{stream->std_handle_id};
+    stream->mode = closed.mode;
+    stream->flush_writes_through = closed.flush_writes_through;
+    stream->handle = closed.handle;
+    stream->position = closed.position;
+    stream->end = closed.end;
   }
 }
 

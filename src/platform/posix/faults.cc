@@ -464,7 +464,9 @@ void OnFault(int signal_number, siginfo_t* info, void* raw_context) {
 }  // namespace
 
 bool InstallFaultHandlers(FaultRaiser raiser) {
-  const long page = sysconf(_SC_PAGESIZE);
+  // The C library's own note of the page size, which sysconf takes the long
+  // way round to.
+  const int page = getpagesize();
   if (page > 0) page_size = static_cast<uintptr_t>(page);
   NoteStackBounds();
 
