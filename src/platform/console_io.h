@@ -32,8 +32,6 @@ inline constexpr uint32_t kErrorBrokenPipe = 109;
 
 class ConsoleServices {
  public:
-  virtual ~ConsoleServices() = default;
-
   // kInvalidHandle when the process has no such handle.
   virtual Handle GetStdHandle(int32_t which) = 0;
   virtual FileType GetFileType(Handle handle) = 0;
@@ -46,6 +44,12 @@ class ConsoleServices {
   // The Windows error code of this thread's last failed call.
   virtual uint32_t GetLastError() = 0;
   virtual bool CloseHandle(Handle handle) = 0;
+
+ protected:
+  // None is destroyed through this interface. Not virtual, so that the
+  // system's services, a static object, have no end to run at exit and ask
+  // for no registration of one at start-up.
+  ~ConsoleServices() = default;
 };
 
 // The services in force: the system's, unless a test has put others in place.

@@ -16,7 +16,7 @@ namespace {
 
 // Endless input of a fixed line; every write succeeds. Records nothing, so
 // that any allocation counted is the streams' own.
-class QuietConsole : public platform::ConsoleServices {
+class QuietConsole final : public platform::ConsoleServices {
  public:
   platform::Handle GetStdHandle(int32_t which) override { return -which; }
   platform::FileType GetFileType(platform::Handle) override {

@@ -110,7 +110,7 @@ struct ConsoleCall {
   uint32_t error = 0;
 };
 
-class FakeConsole : public platform::ConsoleServices {
+class FakeConsole final : public platform::ConsoleServices {
  public:
   FakeConsole();
 
