@@ -1,4 +1,4 @@
-// ReadReal: a token of at most 64 bytes, taken byte by byte after the blanks.
+// ReadReal: a token of at most 64 bytes after the blanks.
 #include "runtime/io_status.h"
 #include "textio/real_io.h"
 #include "textio/text_input.h"
@@ -20,6 +20,26 @@ Extended ReadReal(TextStream& stream) {
   uint8_t token[kMaxTokenLength];
   size_t length = 0;
   while (length < kMaxTokenLength) {
+    // The bytes waiting in the buffer in one pass, as NextByte would take
+    // them: up to a blank, which stays for whoever reads next (the line end
+    // for SkipLine), or a ^Z, itself a blank here, which stays as NextByte
+    // leaves it.
+    if (stream.mode == StreamMode::kInput && stream.position < stream.end) {
+      const uint8_t* const waiting = stream.buffer + stream.position;
+      const size_t in_buffer = stream.end - stream.position;
+      const size_t room = kMaxTokenLength - length;
+      const size_t limit = in_buffer < room ? in_buffer : room;
+      size_t taken = 0;
+      while (taken < limit && !IsBlank(waiting[taken])) {
+        token[length + taken] = waiting[taken];
+        ++taken;
+      }
+      stream.position += static_cast<uint32_t>(taken);
+      length += taken;
+      if (taken < limit) break;
+      continue;
+    }
+    // Opening, refilling and the end of input, byte by byte.
     const NextByteResult next = NextByte(stream);
     if (next.end_of_input) break;
     if (IsBlank(next.byte)) {

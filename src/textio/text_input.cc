@@ -129,7 +129,8 @@ void UnreadByte(TextStream& stream) {
 // The same as taking bytes with NextByte while they are blanks and putting
 // the first other one back, a buffer at a time.
 bool SkipBlanks(TextStream& stream) {
-  if (!EnsureInput(stream)) return true;
+  // An open stream is taken as it is, without the call.
+  if (stream.mode != StreamMode::kInput && !EnsureInput(stream)) return true;
   for (;;) {
     if (stream.position >= stream.end && !Refill(stream)) return true;
     stream.position = PassBlanks(stream.buffer, stream.position, stream.end);
