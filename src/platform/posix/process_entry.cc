@@ -1,7 +1,10 @@
 #include "platform/process_entry.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+
+#include <cerrno>
 
 #include "platform/posix/program_file.h"
 #include "platform/posix/std_handles.h"
@@ -17,12 +20,26 @@ FdState std_fd_state[3] = {FdState::kUnknown, FdState::kUnknown,
 
 bool FdOpenNow(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// Which of the three standard descriptors are open: one poll of all three,
+// which asks for no event and waits for none, marks one that is not open
+// POLLNVAL. Should the poll itself fail, each is asked by itself.
+void NoteStdFds() {
+  pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  int ready;
+  do {
+    ready = poll(fds, 3, 0);
+  } while (ready < 0 && errno == EINTR);
+  for (int fd = 0; fd < 3; ++fd) {
+    const bool open =
+        ready >= 0 ? (fds[fd].revents & POLLNVAL) == 0 : FdOpenNow(fd);
+    std_fd_state[fd] = open ? FdState::kOpen : FdState::kMissing;
+  }
+}
+
 }  // namespace
 
 void StartPlatform() {
-  for (int fd = 0; fd < 3; ++fd) {
-    std_fd_state[fd] = FdOpenNow(fd) ? FdState::kOpen : FdState::kMissing;
-  }
+  NoteStdFds();
   // A gone reader must come back from write() as EPIPE, and a write beyond
   // the file-size limit as EFBIG, which the streams report like any other
   // failed write; by default each signal would end the process.
