@@ -23,15 +23,36 @@ constexpr uint8_t kSpaces[kSpaceRun] = {
 // to out, room of them when that many are left, and returns how many; fewer
 // than room only when it has given its last byte.
 
+// Copies count bytes; a few (a number's text, a line end) without a call,
+// as two copies of a fixed size that may overlap.
+inline void CopyBytes(uint8_t* out, const uint8_t* bytes, size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(out, bytes, 8);
+    std::memcpy(out + count - 8, bytes + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + count - 4, bytes + count - 4, 4);
+  } else if (count > 0 && count < 4) {
+    out[0] = bytes[0];
+    out[count / 2] = bytes[count / 2];
+    out[count - 1] = bytes[count - 1];
+  } else if (count > 16) {
+    std::memcpy(out, bytes, count);
+  }
+}
+
 // The bytes of a PutBytes, as they are.
 struct ByteSource {
   const uint8_t* bytes;
   size_t count;
 
+  // Whether CopyTo gives every byte with room to spare.
+  bool FitsBefore(size_t room) const { return count < room; }
+
   size_t CopyTo(uint8_t* out, size_t room) {
     if (count < room) {
       const size_t copied = count;
-      if (copied > 0) std::memcpy(out, bytes, copied);
+      CopyBytes(out, bytes, copied);
       count = 0;
       return copied;
     }
@@ -51,6 +72,13 @@ struct ByteSource {
 class TextSource {
  public:
   explicit TextSource(std::u16string_view text) : text_(text) {}
+
+  // Whether CopyTo gives every byte with room to spare, whatever the text's
+  // characters.
+  bool FitsBefore(size_t room) const {
+    return piece_left_ == 0 &&
+           text_.size() * platform::kMaxBytesPerUtf16Unit < room;
+  }
 
   size_t CopyTo(uint8_t* out, size_t room) {
     if (piece_left_ == 0 &&
@@ -114,14 +142,12 @@ class TextSource {
   size_t piece_left_ = 0;
 };
 
-// The one way bytes enter an output buffer. Opens the stream on the first
+// The whole way bytes enter an output buffer. Opens the stream on the first
 // write; each buffer filled, exactly too, goes to the system at once, not
 // with the next write. False when the stream could not be opened, or a
-// write failed and the rest of the source was dropped. Inlined into both of
-// its callers, so that the usual write, a few bytes that fit, makes no call
-// of its own (left to itself the compiler has PutBytes call it).
+// write failed and the rest of the source was dropped.
 template <typename Source>
-[[gnu::always_inline]] inline bool Append(TextStream& stream, Source& source) {
+[[gnu::noinline]] bool AppendGenerally(TextStream& stream, Source& source) {
   if (stream.mode != StreamMode::kOutput && !EnsureOutput(stream)) {
     return false;
   }
@@ -131,6 +157,22 @@ template <typename Source>
     if (stream.position < kTextBufferSize) return true;
     if (!WriteWaiting(stream)) return false;
   }
+}
+
+// The one way bytes enter an output buffer: the usual write, to an open
+// stream and leaving room in its buffer, here, the same as the whole way
+// would do it; every other by the whole way. Inlined into both of its
+// callers, so that the usual write, a few bytes that fit, makes no call of
+// its own and saves no registers.
+template <typename Source>
+[[gnu::always_inline]] inline bool Append(TextStream& stream, Source& source) {
+  if (stream.mode == StreamMode::kOutput &&
+      source.FitsBefore(kTextBufferSize - stream.position)) {
+    stream.position += static_cast<uint32_t>(source.CopyTo(
+        stream.buffer + stream.position, kTextBufferSize - stream.position));
+    return true;
+  }
+  return AppendGenerally(stream, source);
 }
 
 }  // namespace

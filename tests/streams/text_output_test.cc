@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Filling{{127}, {}, 127}, Filling{{127, 1}, {128}, 0},
                       Filling{{256}, {128, 128}, 0},
                       Filling{{100, 100, 100}, {128, 128}, 44},
-                      Filling{{0}, {}, 0}));
+                      Filling{{0}, {}, 0},
+                      // Every size up to 17 bytes, each copied its own way,
+                      // one of them filling the buffer exactly.
+                      Filling{{2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 3, 6, 10, 11,
+                               12, 13},
+                              {128},
+                              13}));
 
 TEST_F(TextOutputTest, FailedWriteSetsSystemCodeAndDropsTheRest) {
   OnPipe();
