@@ -4,8 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 
-#include <cerrno>
-
 #include "platform/posix/program_file.h"
 #include "platform/posix/std_handles.h"
 
@@ -22,13 +20,11 @@ bool FdOpenNow(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 // Which of the three standard descriptors are open: one poll of all three,
 // which asks for no event and waits for none, marks one that is not open
-// POLLNVAL. Should the poll itself fail, each is asked by itself.
+// POLLNVAL. Should the poll itself fail (a descriptor limit below three, a
+// signal), each is asked by itself; it is not tried again.
 void NoteStdFds() {
   pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  int ready;
-  do {
-    ready = poll(fds, 3, 0);
-  } while (ready < 0 && errno == EINTR);
+  const int ready = poll(fds, 3, 0);
   for (int fd = 0; fd < 3; ++fd) {
     const bool open =
         ready >= 0 ? (fds[fd].revents & POLLNVAL) == 0 : FdOpenNow(fd);
