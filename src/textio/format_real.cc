@@ -58,8 +58,9 @@ uint64_t ToUnsigned(Extended whole) {
   return whole.significand() >> (63 - e);
 }
 
-// Steps 1-3 of DigitField: the carry digit and the 18-digit field.
-DigitFieldResult UnroundedField(Extended s) {
+// Steps 1-3 of DigitField: the carry digit and the 18-digit field, of which
+// only the first nine are made when no later one is used (n < 9).
+DigitFieldResult UnroundedField(Extended s, int32_t n) {
   uint64_t t =
       ToUnsigned(RoundToInteger(Multiply(s, PowersOfTen[kFineIndex + 17])));
   DigitFieldResult result;
@@ -67,10 +68,13 @@ DigitFieldResult UnroundedField(Extended s) {
     result.carry = true;
     t -= kTenToEighteen;
   }
+  constexpr int kHalf = kFieldDigits / 2;
   const uint64_t high = t / kTenToNine;
   PutNineDigits(static_cast<uint32_t>(high), result.field);
-  PutNineDigits(static_cast<uint32_t>(t - high * kTenToNine),
-                result.field + kFieldDigits / 2);
+  if (n >= kHalf) {
+    PutNineDigits(static_cast<uint32_t>(t - high * kTenToNine),
+                  result.field + kHalf);
+  }
   return result;
 }
 
@@ -91,7 +95,7 @@ void RoundField(DigitFieldResult& digits, int32_t n) {
 char* PutExponentForm(bool negative, Extended s, int32_t exponent,
                       int32_t width, char* out) {
   const int32_t n = width < 10 ? 2 : width > 26 ? 18 : width - 8;
-  DigitFieldResult digits = UnroundedField(s);
+  DigitFieldResult digits = UnroundedField(s, n);
   // The significant digits: the carry digit when s lies in [10, 16), else the
   // field. The digits shown are rounded to n either way, so an s in [10, 16)
   // rounds its field to n - 1 digits behind the carry.
@@ -184,7 +188,7 @@ DecimalScaled DecimalScale(Extended a) {
 }
 
 DigitFieldResult DigitField(Extended s, int32_t n) {
-  DigitFieldResult digits = UnroundedField(s);
+  DigitFieldResult digits = UnroundedField(s, n);
   RoundField(digits, n);
   return digits;
 }

@@ -65,7 +65,8 @@ DecimalScaled DecimalScale(Extended a);
 // 18 decimal digits, the value s * 10^17 rounded to an integer. For n < 18
 // the field is then rounded half up to its first n digits (the digits after
 // them are left as they were; callers use only the first n). Field digits
-// past the 18th are always zeros.
+// past the 18th are always zeros. For n < 9 only the first nine field digits
+// are made: the rest are zero bytes.
 struct DigitFieldResult {
   bool carry = false;  // the carry digit is "1"
   char field[18] = {};

@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "runtime/io_status.h"
 #include "runtime/line_end.h"
+#include "textio/few_bytes.h"
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
@@ -23,24 +24,6 @@ constexpr uint8_t kSpaces[kSpaceRun] = {
 // to out, room of them when that many are left, and returns how many; fewer
 // than room only when it has given its last byte.
 
-// Copies count bytes; a few (a number's text, a line end) without a call,
-// as two copies of a fixed size that may overlap.
-inline void CopyBytes(uint8_t* out, const uint8_t* bytes, size_t count) {
-  if (count >= 8 && count <= 16) {
-    std::memcpy(out, bytes, 8);
-    std::memcpy(out + count - 8, bytes + count - 8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(out, bytes, 4);
-    std::memcpy(out + count - 4, bytes + count - 4, 4);
-  } else if (count > 0 && count < 4) {
-    out[0] = bytes[0];
-    out[count / 2] = bytes[count / 2];
-    out[count - 1] = bytes[count - 1];
-  } else if (count > 16) {
-    std::memcpy(out, bytes, count);
-  }
-}
-
 // The bytes of a PutBytes, as they are.
 struct ByteSource {
   const uint8_t* bytes;
@@ -52,7 +35,7 @@ struct ByteSource {
   size_t CopyTo(uint8_t* out, size_t room) {
     if (count < room) {
       const size_t copied = count;
-      CopyBytes(out, bytes, copied);
+      CopyFewBytes(out, bytes, copied);
       count = 0;
       return copied;
     }
