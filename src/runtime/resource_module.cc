@@ -63,10 +63,13 @@ std::unique_ptr<LanguageFile> FindLanguageFile() {
 // FreeResourceModule frees the file itself. Made in place, allocating
 // nothing: when an allocation of the first lookup fails, the process ends and
 // its shut-down frees the module, which must then find the module made, not
-// its making still under way.
+// its making still under way. Made at the first call under a plain test
+// rather than a guarded static: the program runs on one thread, and the
+// making calls nothing that could come back here.
 ResourceModule& Module() {
   alignas(ResourceModule) static unsigned char storage[sizeof(ResourceModule)];
-  static ResourceModule* const module = new (storage) ResourceModule;
+  static ResourceModule* module = nullptr;
+  if (module == nullptr) module = new (storage) ResourceModule;
   return *module;
 }
 

@@ -65,10 +65,13 @@ size_t ToUtf8(const char16_t* text, size_t length, uint8_t* out,
 // The character set named in a locale name such as cs_CZ.UTF-8 or
 // de_DE.ISO-8859-1@euro; empty when the name gives none.
 std::string_view NamedCharset(std::string_view locale_name) {
-  const size_t dot = locale_name.find('.');
-  if (dot == std::string_view::npos) return {};
-  const std::string_view charset = locale_name.substr(dot + 1);
-  return charset.substr(0, charset.find('@'));
+  // Loops of their own: the library's search costs more on names this short.
+  size_t dot = 0;
+  while (dot < locale_name.size() && locale_name[dot] != '.') ++dot;
+  if (dot == locale_name.size()) return {};
+  size_t end = dot + 1;
+  while (end < locale_name.size() && locale_name[end] != '@') ++end;
+  return locale_name.substr(dot + 1, end - dot - 1);
 }
 
 uint32_t LocaleCodePage() {
@@ -103,7 +106,15 @@ uint32_t LocaleCodePage() {
 }  // namespace
 
 uint32_t AnsiCodePage() {
-  static const uint32_t code_page = LocaleCodePage();
+  // Found at the first call and kept, under a plain test rather than a
+  // guarded static: the program runs on one thread, and a second finding
+  // would find the same.
+  static uint32_t code_page = 0;
+  static bool found = false;
+  if (!found) {
+    code_page = LocaleCodePage();
+    found = true;
+  }
   return code_page;
 }
 
