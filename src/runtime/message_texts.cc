@@ -89,10 +89,22 @@ std::u16string_view BuiltInText(uint16_t id) {
   return row != 0 ? kMessageTexts[row - 1].text : std::u16string_view();
 }
 
-std::u16string_view LoadResStringView(uint16_t id) {
+namespace {
+
+// LoadResStringView where a language file may hold the text: out of line,
+// so that the usual call, without a file, keeps no text of its own on the
+// stack.
+[[gnu::noinline]] std::u16string_view LanguageOrBuiltInText(uint16_t id) {
   std::u16string_view text;
   if (LookUpLanguageTextView(id, &text)) return text;
   return BuiltInText(id);
+}
+
+}  // namespace
+
+std::u16string_view LoadResStringView(uint16_t id) {
+  if (LanguageFileSurelyAbsent()) return BuiltInText(id);
+  return LanguageOrBuiltInText(id);
 }
 
 std::u16string LoadResString(uint16_t id) {

@@ -122,6 +122,11 @@ bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text) {
   return LookUpKeptTextView(module, id, text);
 }
 
+bool LanguageFileSurelyAbsent() {
+  const ResourceModule& module = Module();
+  return module.looked_up && module.language_file == nullptr;
+}
+
 bool LanguageFileLoaded() {
   ResourceModule& module = Module();
   LookUpOnce(module);

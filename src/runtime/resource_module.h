@@ -22,6 +22,10 @@ bool LookUpLanguageTextView(uint16_t id, std::u16string_view* text);
 // lookup has yet. Until shut-down frees it, a file found stays in use.
 bool LanguageFileLoaded();
 
+// Whether the module is looked up and has no language file: every text is
+// then the program's own. No lookup is made here.
+bool LanguageFileSurelyAbsent();
+
 // Shut-down: frees a loaded language file. Later lookups find none.
 void FreeResourceModule();
 
