@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "platform/pe/pe_string_table.h"
-#include "platform/posix/environment.h"
 #include "platform/posix/locale_abbreviation.h"
 #include "platform/posix/locale_name.h"
 #include "platform/posix/program_file.h"
+#include "platform/posix/start_environment.h"
 
 namespace nejvetsi::platform {
 namespace {
@@ -119,25 +119,16 @@ PathView ProgramPathInPlace() {
 }
 
 std::string LanguageAbbreviation() {
-  return posix::AbbreviationOfLocale(posix::LocaleNameOf("LC_MESSAGES"));
+  return posix::AbbreviationOfLocale(posix::LocaleNameOf(posix::LocaleCategory::kMessages));
 }
 
 std::string LanguageSuffixSetting(const char*) {
   // The per-user setting, by the XDG rule: XDG_CONFIG_HOME when it is an
   // absolute path, else ~/.config. An unusable setting counts as none, so
   // the machine-wide one is then read.
-  // Both read in one walk of the environment; as for getenv, the first
-  // entry of a name counts.
-  const char* config = nullptr;
-  const char* home = nullptr;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* const text = *entry;
-    if (text[0] == 'X' && config == nullptr) {
-      config = posix::EnvironmentValueAfter(text + 1, "DG_CONFIG_HOME");
-    } else if (text[0] == 'H' && home == nullptr) {
-      home = posix::EnvironmentValueAfter(text + 1, "OME");
-    }
-  }
+  const posix::StartVariables& variables = posix::StartVariablesNow();
+  const char* const config = variables.xdg_config_home;
+  const char* const home = variables.home;
   std::string_view folder;
   std::string_view below;  // what leads from folder to the configuration
   if (config != nullptr && config[0] == '/') {

@@ -7,10 +7,13 @@
 
 namespace nejvetsi::platform::posix {
 
+// The categories the program asks about.
+enum class LocaleCategory { kCtype, kMessages };
+
 // By the POSIX precedence: LC_ALL, then the category's own variable
-// (category_variable: "LC_" and the category, such as "LC_CTYPE"), then
-// LANG, the first that is set and not empty; "C" when none is.
-std::string_view LocaleNameOf(const char* category_variable);
+// (LC_CTYPE, LC_MESSAGES), then LANG, the first that is set and not empty;
+// "C" when none is. From the variables start-up noted (start_environment.h).
+std::string_view LocaleNameOf(LocaleCategory category);
 
 }  // namespace nejvetsi::platform::posix
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include "platform/posix/program_file.h"
+#include "platform/posix/start_environment.h"
 #include "platform/posix/std_handles.h"
 
 namespace nejvetsi::platform {
@@ -36,6 +37,7 @@ void NoteStdFds() {
 
 void StartPlatform() {
   NoteStdFds();
+  posix::NoteStartVariables();
   // A gone reader must come back from write() as EPIPE, and a write beyond
   // the file-size limit as EFBIG, which the streams report like any other
   // failed write; by default each signal would end the process.
