@@ -25,26 +25,31 @@ namespace {
 // characters followed by its end, "\n" or "\r\n".
 constexpr size_t kSettingPrefixSize = 8;
 
-// Opens the regular file at path for reading; -1 when it is missing, cannot
-// be opened or is no regular file. The file is opened close-on-exec, so it is
-// never inherited, and the caller closes it at once, so it never sits where a
-// closed standard handle was expected to stay closed. O_NONBLOCK keeps a FIFO
-// put in the file's place from hanging the open; it has no effect on reading
-// a regular file. The 64-bit forms of the calls take a file of any size on
-// a 32-bit host too, where the plain ones refuse one of 2 GB or more.
-int OpenRegularFile(const char* path, uint64_t* size) {
+// Opens the file at path for reading; -1 when it is missing or cannot be
+// opened. The file is opened close-on-exec, so it is never inherited, and
+// the caller closes it at once, so it never sits where a closed standard
+// handle was expected to stay closed. O_NONBLOCK keeps a FIFO put in the
+// file's place from hanging the open; it has no effect on reading a regular
+// file. The 64-bit forms of the calls take a file of any size on a 32-bit
+// host too, where the plain ones refuse one of 2 GB or more.
+int OpenForReading(const char* path) {
   int fd;
   do {
     fd = open64(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  return fd;
+}
+
+// The size of the file open as fd when it is a regular file; otherwise false,
+// and the file is closed.
+bool RegularFileSize(int fd, uint64_t* size) {
   struct stat64 status;
   if (fstat64(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
-    return -1;
+    return false;
   }
   *size = static_cast<uint64_t>(status.st_size);
-  return fd;
+  return true;
 }
 
 // Reads count bytes at offset of fd into out, continuing short reads. false
@@ -75,12 +80,12 @@ class FileSource final : public pe::ByteSource {
   const uint64_t size_;
 };
 
-// The setting in the first line of the file at path, or "" when the file is
-// missing or its first line is not 1 to 4 letters or digits.
-std::string ReadSettingFile(const char* path) {
+// The setting in the first line of the file open as fd, or "" when it is no
+// regular file or its first line is not 1 to 4 letters or digits. Closes the
+// file.
+[[gnu::noinline]] std::string ReadSettingFrom(int fd) {
   uint64_t size;
-  const int fd = OpenRegularFile(path, &size);
-  if (fd < 0) return "";
+  if (!RegularFileSize(fd, &size)) return "";
   char bytes[kSettingPrefixSize];
   const size_t wanted =
       static_cast<size_t>(std::min<uint64_t>(size, kSettingPrefixSize));
@@ -99,6 +104,15 @@ std::string ReadSettingFile(const char* path) {
   return IsLanguageSuffix(line) ? std::string(line) : "";
 }
 
+// The setting in the file at path, as ReadSettingFrom reads it, or "" when
+// the file is missing. The usual case, no file, goes no further than the
+// open: the reading is out of line, with the space it needs on the stack.
+std::string ReadSettingFile(const char* path) {
+  const int fd = OpenForReading(path);
+  if (fd < 0) return "";
+  return ReadSettingFrom(fd);
+}
+
 class PeLanguageFile final : public LanguageFile {
  public:
   explicit PeLanguageFile(pe::PeStringTable table) : table_(std::move(table)) {}
@@ -111,6 +125,20 @@ class PeLanguageFile final : public LanguageFile {
   const pe::PeStringTable table_;
 };
 
+// The language file open as fd (LanguageFile::Load); closes the file.
+[[gnu::noinline]] std::unique_ptr<LanguageFile> LoadOpenFile(int fd) {
+  uint64_t size;
+  if (!RegularFileSize(fd, &size)) return nullptr;
+  std::optional<pe::PeStringTable> table =
+      pe::PeStringTable::Parse(FileSource(fd, size));
+  close(fd);
+  if (!table) return nullptr;
+  // Where even this small object finds no room, the program keeps its own
+  // texts, as it does for any file that does not load.
+  return std::unique_ptr<LanguageFile>(new (std::nothrow)
+                                           PeLanguageFile(std::move(*table)));
+}
+
 }  // namespace
 
 PathView ProgramPathInPlace() {
@@ -119,7 +147,8 @@ PathView ProgramPathInPlace() {
 }
 
 std::string LanguageAbbreviation() {
-  return posix::AbbreviationOfLocale(posix::LocaleNameOf(posix::LocaleCategory::kMessages));
+  return posix::AbbreviationOfLocale(
+      posix::LocaleNameOf(posix::LocaleCategory::kMessages));
 }
 
 std::string LanguageSuffixSetting(const char*) {
@@ -161,17 +190,10 @@ std::string LanguageSuffixSetting(const char*) {
 }
 
 std::unique_ptr<LanguageFile> LanguageFile::Load(const char* path) {
-  uint64_t size;
-  const int fd = OpenRegularFile(path, &size);
+  // As for a setting file, a missing file costs the open alone.
+  const int fd = OpenForReading(path);
   if (fd < 0) return nullptr;
-  std::optional<pe::PeStringTable> table =
-      pe::PeStringTable::Parse(FileSource(fd, size));
-  close(fd);
-  if (!table) return nullptr;
-  // Where even this small object finds no room, the program keeps its own
-  // texts, as it does for any file that does not load.
-  return std::unique_ptr<LanguageFile>(new (std::nothrow)
-                                           PeLanguageFile(std::move(*table)));
+  return LoadOpenFile(fd);
 }
 
 }  // namespace nejvetsi::platform
