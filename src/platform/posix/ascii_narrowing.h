@@ -33,11 +33,9 @@ inline bool NarrowFourAscii(const char16_t* text, uint8_t* out) {
 #if defined(__SSE2__)
 // NarrowFourAscii for eight units, in one vector.
 inline bool NarrowEightAscii(const char16_t* text, uint8_t* out) {
-  const __m128i units =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i high = _mm_and_si128(units, _mm_set1_epi16(-0x80));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) !=
-      0xFFFF) {
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) {
     return false;
   }
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
@@ -61,24 +59,26 @@ inline size_t NarrowAsciiStart(const char16_t* text, size_t limit,
 #if defined(__SSE2__)
     constexpr size_t kWide = 8;
     if (limit >= kWide) {
-      while (limit - i >= kWide && internal::NarrowEightAscii(text + i, out + i)) {
+      while (limit - i >= kWide &&
+             internal::NarrowEightAscii(text + i, out + i)) {
         i += kWide;
       }
       if (i == limit) return i;
-      if (limit - i < kWide &&
-          internal::NarrowEightAscii(text + limit - kWide, out + limit - kWide)) {
+      if (limit - i < kWide && internal::NarrowEightAscii(
+                                   text + limit - kWide, out + limit - kWide)) {
         return limit;
       }
     }
 #endif
     constexpr size_t kStep = 4;
     if (limit - i >= kStep) {
-      while (limit - i >= kStep && internal::NarrowFourAscii(text + i, out + i)) {
+      while (limit - i >= kStep &&
+             internal::NarrowFourAscii(text + i, out + i)) {
         i += kStep;
       }
       if (i == limit) return i;
-      if (limit - i < kStep &&
-          internal::NarrowFourAscii(text + limit - kStep, out + limit - kStep)) {
+      if (limit - i < kStep && internal::NarrowFourAscii(text + limit - kStep,
+                                                         out + limit - kStep)) {
         return limit;
       }
     }

@@ -80,7 +80,8 @@ uint32_t LocaleCodePage() {
   // where the locale is on this machine its data has that set (the C library
   // refuses a locale whose data says otherwise), and where it is not, the
   // name is the one word the user has given on the matter.
-  const std::string_view name = posix::LocaleNameOf(posix::LocaleCategory::kCtype);
+  const std::string_view name =
+      posix::LocaleNameOf(posix::LocaleCategory::kCtype);
   if (name == "C" || name == "POSIX") return kCodePageAscii;
   const std::string_view charset = NamedCharset(name);
   if (!charset.empty()) return posix::CodePageFromCharsetName(charset);

@@ -11,8 +11,7 @@ namespace {
 // first letter.
 StartVariables ReadStartVariables() {
   StartVariables found;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr;
-       ++entry) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* const text = *entry;
     switch (text[0]) {
       case 'L':
