@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace nejvetsi::platform {
 
 // A path in the system's own form: UTF-16 for the wide Windows calls, bytes
@@ -100,8 +102,15 @@ class LanguageFile {
 };
 
 // True for 1 to 4 ASCII letters or digits: what may follow the program's
-// name and its "." as the extension of a language file.
-bool IsLanguageSuffix(std::string_view suffix);
+// name and its "." as the extension of a language file. Inline: the look-up
+// asks it of each suffix it tries, at every start.
+inline bool IsLanguageSuffix(std::string_view suffix) {
+  if (suffix.empty() || suffix.size() > 4) return false;
+  for (char c : suffix) {
+    if (!IsAsciiLetterOrDigit(c)) return false;
+  }
+  return true;
+}
 
 }  // namespace nejvetsi::platform
 

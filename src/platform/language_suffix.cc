@@ -6,15 +6,6 @@
 #include "platform/module_info.h"
 
 namespace nejvetsi::platform {
-
-bool IsLanguageSuffix(std::string_view suffix) {
-  if (suffix.empty() || suffix.size() > 4) return false;
-  for (char c : suffix) {
-    if (!IsAsciiLetterOrDigit(c)) return false;
-  }
-  return true;
-}
-
 namespace {
 
 constexpr size_t kLongestSuffix = 4;
