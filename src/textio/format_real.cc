@@ -161,6 +161,20 @@ char* PutFixedForm(bool negative, Extended s, int32_t exponent,
   return out;
 }
 
+// Whether a magnitude that is neither a NaN, an infinity nor an unnormal lies
+// below 10. A normal one is told by its fields, as the compare of two normal
+// operands, which signals nothing, would tell it; the rest, zeros and
+// denormals, go through the compare itself, which signals as it does.
+bool BelowTen(Extended a) {
+  const Extended ten = PowersOfTen[kFineIndex + 1];
+  if (a.biased_exponent() != 0) {
+    return a.biased_exponent() < ten.biased_exponent() ||
+           (a.biased_exponent() == ten.biased_exponent() &&
+            a.significand() < ten.significand());
+  }
+  return Compare(a, ten) == Ordering::kLess;
+}
+
 char* PutText(char* out, const char* text) {
   const size_t length = std::strlen(text);
   std::memcpy(out, text, length);
@@ -217,7 +231,7 @@ size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text) {
   }
   // Below 10 the fixed form takes the magnitude as it is.
   DecimalScaled scaled{a, 0};
-  if (Compare(a, PowersOfTen[kFineIndex + 1]) != Ordering::kLess) {
+  if (!BelowTen(a)) {
     scaled = DecimalScale(a);
     if (scaled.exponent > kMaxFixedExponent) {
       out = PutExponentForm(negative, scaled.s, scaled.exponent, width, out);
