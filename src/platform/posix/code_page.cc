@@ -123,15 +123,23 @@ uint32_t OemCodePage() { return AnsiCodePage(); }
 
 namespace {
 
-// The whole conversion, for text that does not start with plain ASCII. Kept
-// out of line, so that the usual call, all ASCII, saves and restores nothing
-// it does not use.
+// The whole conversion of the text from its first ascii units on, which are
+// converted already, with the bytes of all of it as the answer. Kept out of
+// line, and reached by a jump, so that the usual call, all ASCII, saves and
+// restores nothing it does not use.
 [[gnu::noinline]] size_t ConvertGenerally(uint32_t code_page,
                                           const char16_t* text, size_t length,
-                                          uint8_t* out, size_t capacity) {
-  if (code_page == kCodePageUtf8) return ToUtf8(text, length, out, capacity);
-  return posix::ToSingleByte(posix::SingleByteEncoderOf(code_page), text,
-                             length, out, capacity);
+                                          uint8_t* out, size_t capacity,
+                                          size_t ascii) {
+  text += ascii;
+  length -= ascii;
+  out += ascii;
+  capacity -= ascii;
+  if (code_page == kCodePageUtf8) {
+    return ascii + ToUtf8(text, length, out, capacity);
+  }
+  return ascii + posix::ToSingleByte(posix::SingleByteEncoderOf(code_page),
+                                     text, length, out, capacity);
 }
 
 }  // namespace
@@ -143,8 +151,7 @@ size_t WideToCodePage(uint32_t code_page, const char16_t* text, size_t length,
   if (ascii == length || ascii == capacity) return ascii;
   // The rest: from the first character that is not ASCII, with room left.
   // An ASCII unit is never half of a surrogate pair.
-  return ascii + ConvertGenerally(code_page, text + ascii, length - ascii,
-                                  out + ascii, capacity - ascii);
+  return ConvertGenerally(code_page, text, length, out, capacity, ascii);
 }
 
 }  // namespace nejvetsi::platform
