@@ -140,6 +140,23 @@ char* PutFixedForm(bool negative, Extended s, int32_t exponent,
   const DigitFieldResult digits = DigitField(s, n);
   if (negative) *out++ = '-';
   if (digits.carry) *out++ = '1';
+  if (n <= kFieldDigits) {
+    // The usual case, every digit shown lying in the field: the whole part
+    // and the decimals each copied as 18 bytes at once, from the field and
+    // the bytes after it, of which only those shown are kept. The bytes
+    // written so reach at most 39 past the text's start (a sign, a carry
+    // digit, 18, the point, 18), well within the room a text has.
+    char field[2 * kFieldDigits] = {};
+    std::memcpy(field, digits.field, kFieldDigits);
+    std::memcpy(out, field, kFieldDigits);
+    out += exponent + 1;
+    if (decimals > 0) {
+      *out++ = '.';
+      std::memcpy(out, field + exponent + 1, kFieldDigits);
+      out += decimals;
+    }
+    return out;
+  }
   // Field digits past the 18th are zeros.
   auto put_digits = [&](int32_t from, int32_t to) {
     const int32_t stored = to < kFieldDigits ? to : kFieldDigits;
