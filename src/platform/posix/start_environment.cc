@@ -7,10 +7,10 @@
 namespace nejvetsi::platform::posix {
 namespace {
 
-// One walk of the environment. Most entries cost one comparison of their
-// first letter.
-StartVariables ReadStartVariables() {
-  StartVariables found;
+// The variables, in found, from one walk of the environment. Most entries
+// cost one comparison of their first letter.
+void ReadStartVariables(StartVariables& found) {
+  found = StartVariables();
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* const text = *entry;
     switch (text[0]) {
@@ -45,7 +45,6 @@ StartVariables ReadStartVariables() {
         break;
     }
   }
-  return found;
 }
 
 StartVariables noted;
@@ -55,13 +54,13 @@ StartVariables read_now;
 }  // namespace
 
 void NoteStartVariables() {
-  noted = ReadStartVariables();
+  ReadStartVariables(noted);
   is_noted = true;
 }
 
 const StartVariables& StartVariablesNow() {
   if (is_noted) return noted;
-  read_now = ReadStartVariables();
+  ReadStartVariables(read_now);
   return read_now;
 }
 
