@@ -32,12 +32,15 @@ class DecimalAccumulator {
       constexpr uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
       constexpr uint64_t kExactEightLimit = (UINT64_MAX - 99999999) / 100000000;
       uint64_t whole = whole_;
-      // Eight digits at a time while they fit, then one at a time.
-      while (end - p >= 8 && whole <= kExactEightLimit) {
-        const uint64_t eight = LoadEight(p);
-        if (!AllDigits(eight)) break;
-        whole = whole * 100000000 + EightDigitsValue(eight);
-        p += 8;
+      // Eight digits at a time while they fit, then one at a time. The test
+      // before the loop keeps a short run from setting up its constants.
+      if (end - p >= 8) {
+        while (end - p >= 8 && whole <= kExactEightLimit) {
+          const uint64_t eight = LoadEight(p);
+          if (!AllDigits(eight)) break;
+          whole = whole * 100000000 + EightDigitsValue(eight);
+          p += 8;
+        }
       }
       for (;; ++p) {
         const uint8_t digit =
