@@ -7,15 +7,15 @@
 #include "textio/text_stream.h"
 
 namespace nejvetsi::textio {
+namespace {
 
-TextStream& WriteReal(TextStream& stream, Extended value, int32_t width,
-                      int32_t decimals) {
-  // The text and the spaces in front of it share one buffer: the text is
-  // formatted at its start and moved right behind the spaces.
-  char buffer[kMaxRealTextLength];
-  const size_t length = FormatReal(value, width, decimals, buffer);
-  const size_t field = width <= 0 ? 0
-                       : static_cast<size_t>(width) > kMaxRealTextLength
+// The text of length bytes at the buffer's start, narrower than width, with
+// the spaces in front of it. The text and the spaces share the buffer: the
+// text is moved right behind them. Out of line, so that the usual call,
+// whose text is as wide as its width, saves no registers for it.
+[[gnu::noinline]] void PutPadded(TextStream& stream, char* buffer,
+                                 size_t length, int32_t width) {
+  const size_t field = static_cast<size_t>(width) > kMaxRealTextLength
                            ? kMaxRealTextLength
                            : static_cast<size_t>(width);
   size_t padded = length;
@@ -30,6 +30,20 @@ TextStream& WriteReal(TextStream& stream, Extended value, int32_t width,
   const int32_t padded_width = static_cast<int32_t>(padded);
   if (width > padded_width) PadSpaces(stream, width - padded_width);
   PutBytes(stream, reinterpret_cast<const uint8_t*>(buffer), padded);
+}
+
+}  // namespace
+
+TextStream& WriteReal(TextStream& stream, Extended value, int32_t width,
+                      int32_t decimals) {
+  char buffer[kMaxRealTextLength];
+  const size_t length = FormatReal(value, width, decimals, buffer);
+  // A text at least as wide as the width goes as it is.
+  if (width <= static_cast<int32_t>(length)) {
+    PutBytes(stream, reinterpret_cast<const uint8_t*>(buffer), length);
+  } else {
+    PutPadded(stream, buffer, length, width);
+  }
   return stream;
 }
 
