@@ -47,11 +47,12 @@ inline bool NarrowEightAscii(const char16_t* text, uint8_t* out) {
 }  // namespace internal
 
 // Copies the ASCII units at the start of text[0, limit) to out and returns
-// how many there are: the first unit that is not ASCII, or limit. Blocks of
-// units go at once while they are all ASCII; the last block of a text may
-// overlap the one before it, writing some bytes twice, the same each time,
-// so a text of four units or more never goes a unit at a time unless it has
-// a unit that is not ASCII.
+// how many there are: the first unit that is not ASCII, or limit. On a
+// little-endian host blocks of units go at once while they are all ASCII;
+// the last block of a text may overlap the one before it, writing some bytes
+// twice, the same each time, so a text of four units or more never goes a
+// unit at a time unless it has a unit that is not ASCII. Elsewhere they go
+// one by one.
 inline size_t NarrowAsciiStart(const char16_t* text, size_t limit,
                                uint8_t* out) {
   size_t i = 0;
