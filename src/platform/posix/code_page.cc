@@ -123,10 +123,10 @@ uint32_t OemCodePage() { return AnsiCodePage(); }
 
 namespace {
 
-// The whole conversion of the text from its first ascii units on, which are
-// converted already, with the bytes of all of it as the answer. Kept out of
-// line, and reached by a jump, so that the usual call, all ASCII, saves and
-// restores nothing it does not use.
+// The whole conversion of a text whose first `ascii` units, all ASCII, are
+// converted already: the rest from there, and the bytes of all of it as the
+// answer. Kept out of line, and reached by a jump, so that the usual call,
+// all ASCII, saves and restores nothing it does not use.
 [[gnu::noinline]] size_t ConvertGenerally(uint32_t code_page,
                                           const char16_t* text, size_t length,
                                           uint8_t* out, size_t capacity,
