@@ -24,8 +24,8 @@ namespace nejvetsi::textio {
 inline constexpr size_t kMaxRealTextLength = 255;
 
 // Writes the text of x, without leading spaces, into text (room for
-// kMaxRealTextLength characters, no terminator written) and returns its
-// length. The width matters only to the exponent form.
+// kMaxRealTextLength characters, no terminator written; the bytes after the
+// text may be overwritten too) and returns its length. The width matters only to the exponent form.
 size_t FormatReal(Extended x, int32_t width, int32_t decimals, char* text);
 
 // The decimal exponent of 2^e as DecimalScale estimates it, for e from -16383
