@@ -18,11 +18,13 @@ for option in "$@"; do
       # next Debian release, in locales made with localedef from the
       # sources of the locales package, there and here. lintian: the .deb
       # is checked against Debian's conventions. dpkg-dev: Debian's build
-      # flags (dpkg-buildflags), which one build is made with.
+      # flags (dpkg-buildflags), which one build is made with. git: the
+      # reproducible test lists the sources and takes the last commit's
+      # time with it (a fresh machine may have the sources without git).
       packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang
                  libclang-rt-dev valgrind strace python3
                  binutils-mingw-w64-i686 man-db debootstrap locales lintian
-                 dpkg-dev)
+                 dpkg-dev git)
       ;;
     --windows)
       windows=1
