@@ -163,14 +163,41 @@ def pe_time_stamp(path):
     return int.from_bytes(image[header + 8:header + 12], "little")
 
 
+# The characters of a file name: a folder's path with one of them before or
+# after it is part of another path (a folder /src in /usr/src, /nejvetsi in
+# /usr/share/nejvetsi or /nejvetsi.CSY), not the folder.
+NAME_CHARACTERS = frozenset(
+    b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-+~")
+
+
+def holds_path(data, form, unit):
+    """Whether data holds form (a path encoded in units of unit bytes) as a
+    whole path: not preceded by a name character or a slash, not followed by
+    a name character."""
+    start = data.find(form)
+    while start >= 0:
+        end = start + len(form)
+        before = data[start - unit] if start >= unit else None
+        after = data[end] if end + unit <= len(data) else None
+        if unit == 2:  # UTF-16-LE: a character below 256 has a zero high byte
+            if start >= 2 and data[start - 1] != 0:
+                before = None
+            if end + 2 <= len(data) and data[end + 1] != 0:
+                after = None
+        if (before not in NAME_CHARACTERS and before != ord("/")
+                and after not in NAME_CHARACTERS):
+            return True
+        start = data.find(form, start + 1)
+    return False
+
+
 def paths_in(name, data, folders):
     """The folders whose path data holds, as bytes or as UTF-16."""
     found = []
     for folder in folders:
-        for form in (folder.encode(), folder.encode("utf-16-le")):
-            if form in data:
-                found.append("%s holds %s" % (name, folder))
-                break
+        if (holds_path(data, folder.encode(), 1)
+                or holds_path(data, folder.encode("utf-16-le"), 2)):
+            found.append("%s holds %s" % (name, folder))
     return found
 
 

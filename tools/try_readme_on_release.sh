@@ -95,17 +95,21 @@ in_root() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 status=0
-run_command() {  # run_command NAME COMMAND
+# run_command NAME COMMAND LINES: runs it in the root's copy of the sources,
+# then prints the last LINES lines it wrote, and before them the lines that
+# name a failure.
+run_command() {
   local log=$folder/$1.log begin=$SECONDS code
   echo "== $2 (in the root, standard input /dev/null; log: $log)"
   in_root /bin/bash -c "cd /nejvetsi && $2" </dev/null >"$log" 2>&1
   code=$?
-  echo "-- its last lines (exit code $code, $((SECONDS - begin)) s):"
-  tail -n "$3" "$log" | tr -d '\r' | sed 's/^/   /'
+  echo "-- exit code $code after $((SECONDS - begin)) s; its closing lines:"
+  { head -n -"$3" "$log" | grep -E '^ *FAILED|failed; see' || true
+    tail -n "$3" "$log"; } | tr -d '\r' | sed 's/^/   /'
   [[ $code -eq 0 ]] || status=1
 }
 run_command build_and_run tools/build_and_run.sh 2
-run_command test tools/test.sh 3
+run_command test tools/test.sh 1
 
 echo "== Found in the root"
 version() {  # version LABEL COMMAND...: the first line the command prints

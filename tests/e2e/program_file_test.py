@@ -24,6 +24,26 @@ PROGRAM = None
 CZECH_DLL = None
 
 
+def has_loader(path):
+    """Whether the ELF file at path names a program interpreter (a
+    PT_INTERP program header): it is linked dynamically."""
+    with open(path, "rb") as f:
+        image = f.read()
+    if image[:4] != b"\x7fELF":
+        return False
+    wide = image[4] == 2
+    order = "little" if image[5] == 1 else "big"
+
+    def number(offset, size):
+        return int.from_bytes(image[offset:offset + size], order)
+
+    table = number(0x20, 8) if wide else number(0x1C, 4)
+    entry = number(0x36, 2) if wide else number(0x2A, 2)
+    count = number(0x38, 2) if wide else number(0x2C, 2)
+    return any(number(table + i * entry, 4) == 3  # PT_INTERP
+               for i in range(count))
+
+
 def chroot_command(root):
     """Named by their paths: the programs run with an environment of the
     test's own, without PATH."""
@@ -50,9 +70,17 @@ class ProgramFileWithoutProc(unittest.TestCase):
             self.skipTest("no chroot: needs root or unshare")
         probe = self.run_in_chroot({}, b"3 4.5\n\n")
         if probe.returncode != 0:
-            self.skipTest("the program does not run in an empty chroot (not "
-                          "statically linked, or no user namespaces): %s"
-                          % probe.stderr.decode(errors="replace").strip())
+            # What chroot or unshare said goes to the log; the reason stays
+            # the same from release to release and folder to folder.
+            print("the program in an empty chroot: exit code %d, %s"
+                  % (probe.returncode,
+                     probe.stderr.decode(errors="replace").strip()),
+                  file=sys.stderr)
+            if has_loader(PROGRAM):
+                self.skipTest("a dynamically linked program: an empty chroot "
+                              "has no loader for it")
+            self.skipTest("the program does not run in an empty chroot (no "
+                          "user namespaces?)")
 
     def tearDown(self):
         shutil.rmtree(self.root)
