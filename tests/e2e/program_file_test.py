@@ -70,12 +70,8 @@ class ProgramFileWithoutProc(unittest.TestCase):
             self.skipTest("no chroot: needs root or unshare")
         probe = self.run_in_chroot({}, b"3 4.5\n\n")
         if probe.returncode != 0:
-            # What chroot or unshare said goes to the log; the reason stays
-            # the same from release to release and folder to folder.
-            print("the program in an empty chroot: exit code %d, %s"
-                  % (probe.returncode,
-                     probe.stderr.decode(errors="replace").strip()),
-                  file=sys.stderr)
+            # Not what chroot or unshare said, which changes from release
+            # to release and names the folders: a reason that stays.
             if has_loader(PROGRAM):
                 self.skipTest("a dynamically linked program: an empty chroot "
                               "has no loader for it")
