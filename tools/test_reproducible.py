@@ -163,28 +163,31 @@ def pe_time_stamp(path):
     return int.from_bytes(image[header + 8:header + 12], "little")
 
 
-# The characters of a file name: a folder's path with one of them before or
-# after it is part of another path (a folder /src in /usr/src, /nejvetsi in
-# /usr/share/nejvetsi or /nejvetsi.CSY), not the folder.
+# A folder's path counts as held where it stands as a path of its own: at
+# the start, or after a character that ends a word or a string (a NUL, a
+# blank, a quote, an equals sign, a colon in a list of paths), and before
+# none of a file name's characters. Elsewhere it is the tail of another path
+# (a folder /nejvetsi in /usr/share/nejvetsi, ${HOME}/nejvetsi or
+# /nejvetsi.CSY), not the folder.
+PATH_STARTS_AFTER = frozenset(b"\0\t\n\r \"'`=:;,(<[")
 NAME_CHARACTERS = frozenset(
     b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-+~")
 
 
 def holds_path(data, form, unit):
-    """Whether data holds form (a path encoded in units of unit bytes) as a
-    whole path: not preceded by a name character or a slash, not followed by
-    a name character."""
+    """Whether data holds form (a path encoded in units of unit bytes: 1
+    for UTF-8, 2 for UTF-16-LE) as a path of its own."""
     start = data.find(form)
     while start >= 0:
         end = start + len(form)
         before = data[start - unit] if start >= unit else None
         after = data[end] if end + unit <= len(data) else None
-        if unit == 2:  # UTF-16-LE: a character below 256 has a zero high byte
-            if start >= 2 and data[start - 1] != 0:
-                before = None
-            if end + 2 <= len(data) and data[end + 1] != 0:
-                after = None
-        if (before not in NAME_CHARACTERS and before != ord("/")
+        # UTF-16-LE: a character below 256 has a zero high byte.
+        if unit == 2 and before is not None and data[start - 1] != 0:
+            before = -1
+        if unit == 2 and after is not None and data[end + 1] != 0:
+            after = None
+        if ((before is None or before in PATH_STARTS_AFTER)
                 and after not in NAME_CHARACTERS):
             return True
         start = data.find(form, start + 1)
