@@ -10,13 +10,12 @@
 # command's packages (about 5 GB) are installed in the root, and the whole
 # test command runs there.
 #
-# The minbase root debootstrap makes is kept in FOLDER/base (made again only
-# when it is missing or unfinished: tools/make_debian_root.sh); every run
-# copies it afresh to FOLDER/root and works there. FOLDER/root stays after
-# the run, for a look at it (the logs are in FOLDER/root/nejvetsi/build/ and
-# FOLDER/*.log); the next run removes it. /proc, /sys, /dev, /dev/pts and a
-# tmpfs on /dev/shm are mounted in the root while the commands run and
-# unmounted on exit, also on failure or interruption. Runs as root
+# The root is made anew at every run, in FOLDER/root (the previous run's
+# removed first), and stays after the run for a look at it: the logs are in
+# FOLDER/*.log and FOLDER/root/nejvetsi/build/test-logs/. /proc, /sys, /dev,
+# /dev/pts and a tmpfs on /dev/shm are mounted in the root while the
+# commands run and unmounted on exit, also on failure or interruption (the
+# processes still running in the root are ended first). Runs as root
 # (debootstrap, chroot and mount need it). The exit code is 0 when both
 # commands passed.
 #     tools/try_readme_on_release.sh SUITE [FOLDER]   FOLDER: build/readme-SUITE
@@ -37,14 +36,19 @@ mounts_below() {
   awk -v r="$1/" 'index($5 "/", r) == 1 { print $5 }' /proc/self/mountinfo |
     sort -r
 }
-# The processes whose root is the chroot (a wineserver that outlives the
-# test command, say): ended by their ids, so that nothing holds the mounts.
+# The processes whose root is the chroot or a folder in it (a wineserver
+# that outlives the test command, the test command itself when this script
+# is interrupted, a chroot of its own): ended by their ids, so that nothing
+# holds the mounts.
 end_processes_in_root() {
-  local link pid
+  local link pid there
   for link in /proc/[0-9]*/root; do
     pid=${link#/proc/}
     pid=${pid%/root}
-    [[ $(readlink "$link" 2>/dev/null) == "$root" ]] && kill -KILL "$pid" 2>/dev/null
+    there=$(readlink "$link" 2>/dev/null) || continue
+    if [[ $there == "$root" || $there == "$root"/* ]]; then
+      kill -KILL "$pid" 2>/dev/null
+    fi
   done
   return 0
 }
@@ -65,16 +69,16 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 start_all=$SECONDS
-echo "== The Debian $suite root (debootstrap, minbase; kept in $folder/base)"
-if ! "$repo/tools/make_debian_root.sh" "$folder/base" "$suite" \
+echo "== A fresh Debian $suite root in $root (debootstrap, minbase)"
+remove_root
+rm -f "$folder/root.stamp"
+if ! "$repo/tools/make_debian_root.sh" "$folder" "$suite" \
      >"$folder/debootstrap.log" 2>&1; then
   tail -n 20 "$folder/debootstrap.log" >&2
   echo "tools/make_debian_root.sh failed; see $folder/debootstrap.log" >&2
   exit 1
 fi
-echo "== A fresh copy of it in $root"
-remove_root
-cp -a "$folder/base/root" "$root"
+echo "-- made in $((SECONDS - start_all)) s"
 # The names the root resolves with are this machine's.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
@@ -101,7 +105,10 @@ status=0
 run_command() {
   local log=$folder/$1.log begin=$SECONDS code
   echo "== $2 (in the root, standard input /dev/null; log: $log)"
-  in_root /bin/bash -c "cd /nejvetsi && $2" </dev/null >"$log" 2>&1
+  # In the background, so that a signal to this script is taken at once
+  # (the exit trap then ends what runs in the root).
+  in_root /bin/bash -c "cd /nejvetsi && $2" </dev/null >"$log" 2>&1 &
+  wait $!
   code=$?
   echo "-- exit code $code after $((SECONDS - begin)) s; its closing lines:"
   { head -n -"$3" "$log" | grep -E '^ *FAILED|failed; see' || true
