@@ -63,9 +63,15 @@ inline ChildResult RunChild(const std::string& program,
   const std::string err = stem + ".err";
   std::string command;
 #ifdef __SANITIZE_ADDRESS__
+  // And no fake frames for use-after-return checking (on by default from
+  // GCC 13's run-time on): a child's frames stay on its real stack, so that
+  // a stack overflow faults in the child's own code and not, now and then,
+  // in the run-time's allocator of fake frames, which is no code of the
+  // program's.
   command +=
       "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0:"
-      "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0 ";
+      "handle_sigfpe=0:use_sigaltstack=0:detect_leaks=0:"
+      "detect_stack_use_after_return=0 ";
 #endif
 #ifndef _WIN32
   if (time_limit_seconds > 0) {
