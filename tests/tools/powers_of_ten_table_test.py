@@ -6,10 +6,9 @@ line."""
 
 import importlib.util
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import check_mode
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                       os.pardir, "tools", "make_powers_of_ten.py")
@@ -50,31 +49,16 @@ class RoundingTest(unittest.TestCase):
             tool.check_entry(0, 16383 - 1, 2**64 - 1)
 
 
-def run(*arguments):
-    return subprocess.run([sys.executable, SCRIPT, *arguments],
-                          capture_output=True, text=True)
-
-
 class CheckModeTest(unittest.TestCase):
     def test_a_made_file_passes_and_a_hand_edited_one_fails(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "table.inc")
-            self.assertEqual(run("--output", path).returncode, 0)
-            self.assertEqual(run("--check", "--output", path).returncode, 0)
-            with open(path) as f:
-                text = f.read()
-            # The last bit of 10^29.
-            entry = "Extended(0x405F, 0xA18F07D736B90BE5),  // 10^29"
-            self.assertEqual(text.count(entry), 1)
-            with open(path, "w") as f:
-                f.write(text.replace(entry, entry.replace("BE5", "BE4")))
-            result = run("--check", "--output", path)
-            self.assertEqual(result.returncode, 1)
-            self.assertIn("-    " + entry.replace("BE5", "BE4"), result.stdout)
-            self.assertIn("+    " + entry, result.stdout)
+        # The last bit of 10^29.
+        entry = "Extended(0x405F, 0xA18F07D736B90BE5),  // 10^29"
+        check_mode.assert_check_catches_hand_edit(
+            self, SCRIPT, "table.inc", entry, entry.replace("BE5", "BE4"))
 
     def test_a_missing_file_fails(self):
-        result = run("--check", "--output", "/nonexistent/table.inc")
+        result = check_mode.run(SCRIPT, "--check", "--output",
+                                "/nonexistent/table.inc")
         self.assertEqual(result.returncode, 1)
 
 
